@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+namespace korvel {
+
+class TReportDesignerDialog;
+class XmlFormStorage;
+
+// What the main window learns about the running program. The program entry
+// fills it from the process; tests point it at a folder of their own.
+struct ShellEnvironment
+{
+    QString executablePath; // full path of the running executable
+    QString version;        // four numbers joined by "."; empty when unknown
+    QStringList arguments;  // command line without the program itself
+};
+
+// The main window: starts the designer, opens report files for preview,
+// checks for updates, and owns the program's long-lived components.
+class THoofdscherm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit THoofdscherm(const ShellEnvironment &environment, QWidget *parent = nullptr);
+    ~THoofdscherm() override;
+
+    // Handlers, named as the window binds them.
+    void FormShow();
+    void SpeedButton1Click(); // "SLUITEN"
+    void SpeedButton2Click(); // "RAPPORT GENERATOR"
+    void SpeedButton3Click(); // "OPENEN BESTAAND RAPPORT"
+    void SpeedButton4Click(); // "UPDATE CONTROLE"
+    void GeneralTimer();
+    void ADOBeforeConnect();
+    QString ReadXMLTag(const QStringList &lines, const QString &tag) const;
+
+    // Folders and files beside the executable.
+    QString executableFolder() const; // with trailing separator
+    QString reportFolder() const;
+    QString backupFolder() const;
+    QString settingsFileName() const;
+    QString parameterFileName() const;
+
+    // The connection string built by the last ADOBeforeConnect.
+    QString connectionString() const { return m_connectionString; }
+
+    // The open dialog; returns the chosen path or an empty text on cancel.
+    std::function<QString()> chooseReportFile;
+    // JFCAppUpdate1.CheckForUpdate(Silent).
+    std::function<void(bool silent)> checkForUpdate;
+
+    TReportDesignerDialog *ReportDesignerDialog1 = nullptr;
+    QTimer *General = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QToolButton *SpeedButton1 = nullptr;
+    QToolButton *SpeedButton2 = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    QCheckBox *AutoCheck = nullptr;
+    QPlainTextEdit *Logboek = nullptr;
+    QLineEdit *P_SQLSERVER = nullptr;
+    QLineEdit *P_INLOGNAAM = nullptr;
+    QLineEdit *P_PASWOORD = nullptr;
+    QLineEdit *P_DATABASE = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void FormCreate();
+    void buildWindow();
+    QWidget *buildShortcutsPage();
+    QWidget *buildUpdatesPage();
+    QWidget *buildLogPage();
+    QWidget *buildDatabasePage();
+    void makeBackupCopy();
+    void restoreSettings();
+    void saveSettings();
+    QString openReportDialog();
+
+    ShellEnvironment m_environment;
+    std::unique_ptr<XmlFormStorage> m_storage;
+    QString m_connectionString;
+    bool m_shown = false;
+    bool m_settingsSaved = false;
+};
+
+} // namespace korvel

@@ -1,0 +1,296 @@
+#include "shell/formstorage.h"
+#include "shell/hoofdscherm.h"
+#include "storage/reportdialog.h"
+#include "support/testsupport.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace korvel;
+
+namespace {
+
+class RecordingDialog : public TReportDesignerDialog
+{
+public:
+    using TReportDesignerDialog::TReportDesignerDialog;
+    QStringList shown;
+    bool ShowReport(const QString &fileName) override
+    {
+        shown << fileName;
+        return false;
+    }
+};
+
+// A program folder of its own: a stand-in executable and nothing else.
+struct ProgramFolder
+{
+    QTemporaryDir dir;
+    QString exe;
+    ProgramFolder()
+    {
+        exe = test::writeFile(dir, "korvel-rapport", "executable bytes v1");
+    }
+    ShellEnvironment environment(QStringList arguments = {}) const
+    {
+        return ShellEnvironment{exe, QStringLiteral("9.0.1.12"), arguments};
+    }
+    QString path(const QString &name) const { return dir.filePath(name); }
+};
+
+RecordingDialog *recordShowReport(THoofdscherm &w)
+{
+    delete w.ReportDesignerDialog1;
+    auto *d = new RecordingDialog(&w);
+    w.ReportDesignerDialog1 = d;
+    return d;
+}
+
+} // namespace
+
+TEST(MainWindow, StartsWithTitlePagesAndFolders)
+{
+    ProgramFolder folder;
+    THoofdscherm w(folder.environment());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velto Korvel Rapporten - v9.0.1.12"));
+    EXPECT_EQ(w.size(), QSize(802, 427));
+    ASSERT_EQ(w.PageControl->count(), 4);
+    const QStringList captions = {"Snelkoppelingen", "Updates", "Logboek", "Database"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(w.PageControl->tabText(i), captions[i]);
+    EXPECT_EQ(w.PageControl->currentIndex(), 0);
+    EXPECT_EQ(w.SpeedButton2->text(), QStringLiteral("RAPPORT GENERATOR"));
+    EXPECT_EQ(w.SpeedButton3->toolTip(), QStringLiteral("Bestaand rapport openen"));
+    EXPECT_EQ(w.SpeedButton1->geometry(), QRect(32, 304, 433, 82));
+    EXPECT_TRUE(QFileInfo(folder.path("RAPPORTEN")).isDir());
+    EXPECT_EQ(w.ReportDesignerDialog1->DefaultOpenDir, w.reportFolder());
+    EXPECT_EQ(w.ReportDesignerDialog1->DefaultFileExtension(), QStringLiteral(".KR3"));
+    EXPECT_TRUE(w.ReportDesignerDialog1->UseModalPreview);
+    EXPECT_TRUE(w.AutoCheck->isChecked());
+    EXPECT_EQ(w.P_SQLSERVER->text(), QStringLiteral("localhost"));
+    EXPECT_EQ(w.P_INLOGNAAM->text(), QStringLiteral("sa"));
+    EXPECT_EQ(w.P_PASWOORD->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(w.General->isActive());
+    EXPECT_EQ(w.General->interval(), 10000);
+}
+
+TEST(MainWindow, WithoutVersionTheCaptionEndsInV)
+{
+    ProgramFolder folder;
+    ShellEnvironment env = folder.environment();
+    env.version.clear();
+    THoofdscherm w(env);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Velto Korvel Rapporten - v"));
+}
+
+TEST(MainWindowSettings, RoundTripThroughTheSettingsFile)
+{
+    ProgramFolder folder;
+    {
+        THoofdscherm w(folder.environment());
+        w.AutoCheck->setChecked(false);
+        w.P_SQLSERVER->setText("srv02");
+        w.P_INLOGNAAM->setText("planner");
+        w.P_PASWOORD->setText("p<a>ss&");
+        w.P_DATABASE->setText("DISPATCH");
+        w.close();
+    }
+    XmlFormStorage stored(folder.path("KorvelRapport.xml"), "Configuration", "Hoofdscherm");
+    stored.load();
+    ASSERT_TRUE(stored.loadedCleanly());
+    EXPECT_EQ(stored.value("AutoCheck.Checked"), QStringLiteral("FALSE"));
+    EXPECT_EQ(stored.value("P_PASWOORD.Text"), QStringLiteral("p<a>ss&"));
+
+    THoofdscherm again(folder.environment());
+    EXPECT_FALSE(again.AutoCheck->isChecked());
+    EXPECT_EQ(again.P_SQLSERVER->text(), QStringLiteral("srv02"));
+    EXPECT_EQ(again.P_INLOGNAAM->text(), QStringLiteral("planner"));
+    EXPECT_EQ(again.P_PASWOORD->text(), QStringLiteral("p<a>ss&"));
+    EXPECT_EQ(again.P_DATABASE->text(), QStringLiteral("DISPATCH"));
+}
+
+TEST(MainWindowSettings, ValueNamesAndBooleanWords)
+{
+    ProgramFolder folder;
+    test::writeFile(folder.dir, "KorvelRapport.xml",
+                    "<?xml version=\"1.0\"?><Configuration><Hoofdscherm>"
+                    "<AutoCheck_Checked>n</AutoCheck_Checked><P_DATABASE_Text>KORVEL</P_DATABASE_Text>"
+                    "</Hoofdscherm><Andere><X>1</X></Andere></Configuration>");
+    {
+        THoofdscherm w(folder.environment());
+        EXPECT_FALSE(w.AutoCheck->isChecked());
+        EXPECT_EQ(w.P_DATABASE->text(), QStringLiteral("KORVEL"));
+        EXPECT_EQ(w.P_SQLSERVER->text(), QStringLiteral("localhost")); // missing value keeps the default
+    }
+    // Elements the window does not know survive its save.
+    XmlFormStorage stored(folder.path("KorvelRapport.xml"), "Configuration", "Andere");
+    stored.load();
+    EXPECT_EQ(stored.value("X"), QStringLiteral("1"));
+
+    const struct { const char *word; std::optional<bool> value; } words[] = {
+        {"TRUE", true}, {"yes", true}, {"Y", true}, {"False", false}, {"NO", false}, {"n", false}, {"maybe", std::nullopt}};
+    for (const auto &w : words)
+        EXPECT_EQ(XmlFormStorage::parseBoolean(w.word), w.value) << w.word;
+    EXPECT_EQ(XmlFormStorage::valueName("P_SQLSERVER.Text"), QStringLiteral("P_SQLSERVER_Text"));
+}
+
+TEST(MainWindowSettings, CorruptFileKeepsDefaultsAndIsRewrittenSanely)
+{
+    ProgramFolder folder;
+    const QByteArray garbage("<Configuration><Hoofdscherm><AutoCheck_Checked>FALSE</Auto");
+    test::writeFile(folder.dir, "KorvelRapport.xml", garbage);
+    {
+        THoofdscherm w(folder.environment());
+        EXPECT_TRUE(w.AutoCheck->isChecked());
+        EXPECT_EQ(w.P_SQLSERVER->text(), QStringLiteral("localhost"));
+        w.P_DATABASE->setText("NIEUW");
+        w.close();
+    }
+    XmlFormStorage stored(folder.path("KorvelRapport.xml"), "Configuration", "Hoofdscherm");
+    stored.load();
+    EXPECT_TRUE(stored.loadedCleanly());
+    EXPECT_EQ(stored.value("P_DATABASE.Text"), QStringLiteral("NIEUW"));
+    // The unreadable original is kept aside, not silently lost.
+    QFile aside(folder.path("KorvelRapport.xml.onleesbaar"));
+    ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(aside.readAll(), garbage);
+}
+
+TEST(MainWindowSettings, UnreadableFileKeepsDefaults)
+{
+    ProgramFolder folder;
+    // A folder where the file should be cannot be read or replaced.
+    QDir(folder.dir.path()).mkdir("KorvelRapport.xml");
+    THoofdscherm w(folder.environment());
+    EXPECT_TRUE(w.AutoCheck->isChecked());
+    w.close(); // the save fails quietly; no crash
+}
+
+struct CommandLineCase
+{
+    const char *name;
+    const char *argument;
+    bool opens;
+};
+
+class CommandLine : public ::testing::TestWithParam<CommandLineCase> {};
+
+TEST_P(CommandLine, OpensReportPathsAndClosesAfterwards)
+{
+    ProgramFolder folder;
+    const CommandLineCase &c = GetParam();
+    THoofdscherm w(folder.environment({QString::fromUtf8(c.argument)}));
+    RecordingDialog *dialog = recordShowReport(w);
+    w.show();
+    w.FormShow();
+    if (c.opens) {
+        EXPECT_EQ(dialog->shown, QStringList{QString::fromUtf8(c.argument)}); // passed as given
+        EXPECT_FALSE(w.isVisible());
+    } else {
+        EXPECT_TRUE(dialog->shown.isEmpty());
+        EXPECT_TRUE(w.isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLine,
+    ::testing::Values(CommandLineCase{"upperKr3", "/data/RITTEN.KR3", true},
+                      CommandLineCase{"lowerKr3", "/data/ritten.kr3", true},
+                      CommandLineCase{"olderKr2", "/data/oud.Kr2", true},
+                      CommandLineCase{"substringBackup", "/data/ritten.KR3.bak", true},
+                      CommandLineCase{"substringFolder", "/data/oud.kr2map/lijst.txt", true},
+                      CommandLineCase{"noMatch", "/data/ritten.pdf", false},
+                      CommandLineCase{"empty", "", false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MainWindowButtons, OpenAsksForAFileAndCancelDoesNothing)
+{
+    ProgramFolder folder;
+    THoofdscherm w(folder.environment());
+    RecordingDialog *dialog = recordShowReport(w);
+    w.chooseReportFile = [] { return QString(); };
+    w.SpeedButton3Click();
+    EXPECT_TRUE(dialog->shown.isEmpty());
+    w.chooseReportFile = [] { return QStringLiteral("/r/FACTUUR.KR3"); };
+    w.SpeedButton3->click();
+    EXPECT_EQ(dialog->shown, QStringList{"/r/FACTUUR.KR3"});
+    EXPECT_EQ(w.ReportDesignerDialog1->EditReport("Naamloos.kr3", true), 1);
+}
+
+struct TimerCase
+{
+    const char *name;
+    bool autoCheck;
+    QList<bool> expectedChecks;
+};
+
+class StartupTimer : public ::testing::TestWithParam<TimerCase> {};
+
+TEST_P(StartupTimer, MakesTheBackupAndChecksOnlyWhenAllowed)
+{
+    ProgramFolder folder;
+    THoofdscherm w(folder.environment());
+    QList<bool> checks;
+    w.checkForUpdate = [&](bool silent) { checks << silent; };
+    w.AutoCheck->setChecked(GetParam().autoCheck);
+    w.GeneralTimer();
+    EXPECT_FALSE(w.General->isActive());
+    QFile copy(folder.path("Backups/korvel-rapport"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("executable bytes v1"));
+    EXPECT_EQ(checks, GetParam().expectedChecks);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartupTimer,
+                         ::testing::Values(TimerCase{"autoCheckOn", true, {true}},
+                                           TimerCase{"autoCheckOff", false, {}}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MainWindowButtons, UpdateButtonReplacesTheBackupAndChecksLoudly)
+{
+    ProgramFolder folder;
+    THoofdscherm w(folder.environment());
+    QList<bool> checks;
+    w.checkForUpdate = [&](bool silent) { checks << silent; };
+    w.SpeedButton4Click();
+    test::writeFile(folder.dir, "korvel-rapport", "executable bytes v2");
+    w.SpeedButton4Click();
+    QFile copy(folder.path("Backups/korvel-rapport"));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), QByteArray("executable bytes v2"));
+    EXPECT_EQ(checks, (QList<bool>{false, false}));
+}
+
+TEST(MainWindowConnection, BuildsTheStringFromTheParameterFileBeforeEveryConnect)
+{
+    ProgramFolder folder;
+    THoofdscherm w(folder.environment());
+    w.P_DATABASE->setText("NIET_GEBRUIKT"); // the Database page never reaches the connection
+    w.ADOBeforeConnect();
+    EXPECT_EQ(w.connectionString(),
+              QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=;Initial Catalog=;Data Source="));
+    test::writeFile(folder.dir, "p_parameters.xml",
+                    "<P_SQLSERVER_Text>srv</P_SQLSERVER_Text><P_DATABASE_Text>DISPATCH</P_DATABASE_Text>");
+    w.ADOBeforeConnect();
+    EXPECT_EQ(w.connectionString(),
+              QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=;"
+                             "Initial Catalog=DISPATCH;Data Source=srv"));
+}
+
+TEST(MainWindow, MissingFoldersAreCreatedOrIgnored)
+{
+    QTemporaryDir dir;
+    // The executable's folder is gone: the report folder cannot be made
+    // (one level only) and there is nothing to copy.
+    ShellEnvironment env{dir.filePath("weg/bin/korvel-rapport"), "9.0.1.12", {}};
+    THoofdscherm w(env);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("weg/bin/RAPPORTEN")));
+    w.GeneralTimer();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("weg/bin/Backups/korvel-rapport")));
+}
