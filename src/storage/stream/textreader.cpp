@@ -73,10 +73,13 @@ public:
                 fail(QStringLiteral("eigenschapsnaam verwacht"));
             const qsizetype mark = m_pos;
             const QByteArray word = identBytes();
+            const qsizetype afterWord = m_pos;
             const bool assignment = peekSymbol('=');
             const QByteArray lower = word.toLower();
-            if (!assignment && lower == "end")
+            if (!assignment && lower == "end") {
+                m_pos = afterWord;
                 break;
+            }
             if (!assignment && (lower == "object" || lower == "inherited" || lower == "inline")) {
                 m_pos = mark;
                 o.children.append(object(depth + 1));
