@@ -150,8 +150,8 @@ HttpResult UpdateHttpClient::run(const QUrl &url, bool headOnly, QIODevice *targ
         result.statusCode = 0;
     } else if (m_aborted) {
         result.errorText = QStringLiteral("afgebroken");
-    } else if (reply->error() != QNetworkReply::NoError && result.statusCode < 300) {
-        // Transport failures; HTTP errors are described by their status line.
+    } else if (reply->error() != QNetworkReply::NoError && result.statusCode < 400) {
+        // Transport and redirect failures; HTTP errors are described by their status line.
         result.errorText = describeNetworkError(reply->error(), reply->errorString());
         result.statusCode = 0;
     } else {
