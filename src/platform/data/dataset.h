@@ -2,6 +2,7 @@
 
 #include "platform/data/datatypes.h"
 #include "platform/data/field.h"
+#include "platform/data/datasource.h"
 
 #include <QList>
 #include <QObject>
@@ -190,6 +191,7 @@ private:
     void attachDataSource(TDataSource *source);
     void detachDataSource(TDataSource *source);
     void setCalcValue(TField *field, const QVariant &value);
+    void masterNotify();
 
     std::unique_ptr<TDataSetPrivate> d;
 };

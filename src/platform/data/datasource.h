@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QPointer>
 
@@ -13,6 +14,7 @@ class TDataSet;
 class TDataSource : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("platform/data/dataset.h")
     Q_PROPERTY(korvel::TDataSet *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
@@ -36,9 +38,11 @@ signals:
 
 private:
     friend class TDataSet;
+    friend class TDataSetPrivate;
     void notify();
 
     QPointer<TDataSet> m_dataSet;
+    QList<QPointer<TDataSet>> m_details; // datasets whose master this is
     bool m_enabled = true;
     bool m_autoEdit = true;
 };

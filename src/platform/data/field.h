@@ -24,6 +24,7 @@ class TDataSet;
 class TField : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("platform/data/dataset.h")
     Q_PROPERTY(korvel::TDataSet *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)

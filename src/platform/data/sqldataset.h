@@ -2,6 +2,8 @@
 
 #include "platform/data/dataset.h"
 #include "platform/data/params.h"
+#include "platform/data/datasource.h"
+#include "platform/data/adoconnection.h"
 
 #include <QStringList>
 

@@ -1,0 +1,355 @@
+#include "platform/data/sqlrunner.h"
+
+#include "platform/data/adoconnection.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <dlfcn.h>
+
+namespace korvel::sqlrunner {
+
+namespace {
+
+// The declared column types of a SQLite statement say more than Qt passes
+// on (VARCHAR(50), DATETIME), so ask SQLite itself through the library Qt
+// already loaded.
+using DeclTypeFn = const char *(*)(void *, int);
+
+DeclTypeFn sqliteDeclType()
+{
+    static DeclTypeFn fn = [] {
+        void *lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        if (!lib)
+            lib = dlopen("libsqlite3.so.0", RTLD_LAZY);
+        return lib ? reinterpret_cast<DeclTypeFn>(dlsym(lib, "sqlite3_column_decltype")) : nullptr;
+    }();
+    return fn;
+}
+
+QString declaredType(const QSqlQuery &query, int column)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return {};
+    void *stmt = *static_cast<void *const *>(handle.constData());
+    DeclTypeFn fn = sqliteDeclType();
+    if (!stmt || !fn)
+        return {};
+    const char *t = fn(stmt, column);
+    return t ? QString::fromLatin1(t) : QString();
+}
+
+// ODBC SQL type codes as QODBC reports them in QSqlField::typeID().
+TFieldDef fieldDefFromOdbc(const QSqlField &f)
+{
+    TFieldDef def;
+    def.Name = f.name();
+    def.Required = f.requiredStatus() == QSqlField::Required;
+    const int len = f.length() > 0 ? f.length() : 0;
+    switch (f.typeID()) {
+    case 1: case 12: // CHAR, VARCHAR
+        def.DataType = ftString; def.Size = len > 0 ? len : 255; break;
+    case -8: case -9: // WCHAR, WVARCHAR
+        def.DataType = ftWideString; def.Size = len > 0 ? len : 255; break;
+    case -1: case -10: // LONGVARCHAR, WLONGVARCHAR
+        def.DataType = ftMemo; break;
+    case 2: case 3: // NUMERIC, DECIMAL
+        def.DataType = len > 18 ? ftFMTBcd : ftBCD; def.Precision = len; def.Size = std::max(0, f.precision()); break;
+    case 5: case -6: def.DataType = ftSmallint; break;
+    case 4: def.DataType = ftInteger; break;
+    case -5: def.DataType = ftLargeint; break;
+    case 6: case 7: case 8: def.DataType = ftFloat; break;
+    case -7: def.DataType = ftBoolean; break;
+    case 9: case 91: def.DataType = ftDate; break;
+    case 10: case 92: case -154: def.DataType = ftTime; break;
+    case 11: case 93: case -155: def.DataType = ftDateTime; break;
+    case -2: def.DataType = ftBytes; def.Size = len; break;
+    case -3: def.DataType = ftVarBytes; def.Size = len; break;
+    case -4: def.DataType = ftBlob; break;
+    case -11: def.DataType = ftGuid; def.Size = 38; break;
+    default:
+        def.DataType = ftUnknown;
+    }
+    return def;
+}
+
+TFieldDef fieldDefFromMetaType(const QSqlField &f)
+{
+    TFieldDef def;
+    def.Name = f.name();
+    switch (f.metaType().id()) {
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Short: case QMetaType::UShort:
+        def.DataType = ftInteger; break;
+    case QMetaType::LongLong: case QMetaType::ULongLong: def.DataType = ftLargeint; break;
+    case QMetaType::Double: case QMetaType::Float: def.DataType = ftFloat; break;
+    case QMetaType::Bool: def.DataType = ftBoolean; break;
+    case QMetaType::QDate: def.DataType = ftDate; break;
+    case QMetaType::QTime: def.DataType = ftTime; break;
+    case QMetaType::QDateTime: def.DataType = ftDateTime; break;
+    case QMetaType::QByteArray: def.DataType = ftBlob; break;
+    default: def.DataType = ftString; def.Size = f.length() > 0 ? f.length() : 0; break;
+    }
+    return def;
+}
+
+// Columns without a declared type (expressions, aggregates) take their type
+// from the values, strings their size from the longest value.
+void settleUntypedColumns(TDataSet::TResult &result, const std::vector<bool> &untyped)
+{
+    const int cols = result.columns.size();
+    for (int c = 0; c < cols; ++c) {
+        if (!untyped[c])
+            continue;
+        TFieldDef &def = result.columns[c];
+        int kind = 0; // 1 int, 2 float, 3 text, 4 bytes
+        int maxLen = 0;
+        for (int r = 0; r < result.rowCount; ++r) {
+            const QVariant &v = result.values[size_t(r) * cols + c];
+            if (v.isNull())
+                continue;
+            switch (v.metaType().id()) {
+            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
+                kind = std::max(kind, 1); break;
+            case QMetaType::Double: case QMetaType::Float:
+                kind = std::max(kind, 2); break;
+            case QMetaType::QByteArray:
+                kind = 4; break;
+            default:
+                kind = std::max(kind, 3);
+                maxLen = std::max(maxLen, int(v.toString().size()));
+            }
+        }
+        if (kind == 1) {
+            def.DataType = ftInteger;
+            for (int r = 0; r < result.rowCount; ++r) {
+                const qint64 v = result.values[size_t(r) * cols + c].toLongLong();
+                if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) {
+                    def.DataType = ftLargeint;
+                    break;
+                }
+            }
+        } else if (kind == 2) {
+            def.DataType = ftFloat;
+        } else if (kind == 4) {
+            def.DataType = ftBlob;
+        } else if (def.DataType == ftUnknown || def.DataType == ftString) {
+            def.DataType = ftString;
+            def.Size = std::max({def.Size, maxLen, 1});
+        }
+    }
+}
+
+[[noreturn]] void fail(const QString &context, const QSqlError &error, TADOConnection *connection)
+{
+    QString text = error.databaseText().trimmed();
+    if (text.isEmpty())
+        text = error.text().trimmed();
+    const QString password = connection ? connection->Plan().password : QString();
+    if (password.size() >= 2)
+        text.replace(password, QStringLiteral("***"));
+    throw EDatabaseError(QStringLiteral("%1: %2").arg(context, text));
+}
+
+QSqlDatabase databaseOf(TADOConnection *connection, const QString &context)
+{
+    if (!connection)
+        throw EDatabaseError(QStringLiteral("%1: geen databaseverbinding ingesteld").arg(context));
+    if (!connection->Connected())
+        connection->Open();
+    return connection->Database();
+}
+
+void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &context,
+                   TADOConnection *connection)
+{
+    if (sql.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("%1: geen SQL-opdracht opgegeven").arg(context));
+    if (!query.prepare(sql))
+        fail(context, query.lastError(), connection);
+    for (int i = 0; i < binds.size(); ++i)
+        query.bindValue(i, binds.at(i));
+    if (!query.exec())
+        fail(context, query.lastError(), connection);
+}
+
+} // namespace
+
+TFieldDef fieldDefFromDeclaredType(const QString &name, const QString &declared)
+{
+    TFieldDef def;
+    def.Name = name;
+    const QString t = declared.trimmed().toUpper();
+    static const QRegularExpression args(QStringLiteral("\\(\\s*(\\d+|MAX)\\s*(?:,\\s*(\\d+)\\s*)?\\)"));
+    const QRegularExpressionMatch m = args.match(t);
+    const bool max = m.hasMatch() && m.captured(1) == QLatin1String("MAX");
+    const int a = m.hasMatch() && !max ? m.captured(1).toInt() : 0;
+    const int b = m.hasMatch() ? m.captured(2).toInt() : 0;
+    const QString base = m.hasMatch() ? t.left(m.capturedStart()).trimmed() : t;
+
+    if (base.isEmpty()) {
+        def.DataType = ftUnknown;
+    } else if (base.contains(QLatin1String("BIGINT"))) {
+        def.DataType = ftLargeint;
+    } else if (base.contains(QLatin1String("SMALLINT")) || base.contains(QLatin1String("TINYINT"))) {
+        def.DataType = ftSmallint;
+    } else if (base.contains(QLatin1String("INT"))) {
+        def.DataType = ftInteger;
+    } else if (base == QLatin1String("BIT") || base.startsWith(QLatin1String("BOOL"))) {
+        def.DataType = ftBoolean;
+    } else if (base.contains(QLatin1String("NCHAR")) || base.contains(QLatin1String("NVARCHAR"))) {
+        if (max) def.DataType = ftMemo;
+        else { def.DataType = ftWideString; def.Size = a > 0 ? a : 255; }
+    } else if (base.contains(QLatin1String("CHAR"))) {
+        if (max) def.DataType = ftMemo;
+        else { def.DataType = base.startsWith(QLatin1String("CHAR")) ? ftFixedChar : ftString; def.Size = a > 0 ? a : 255; }
+        if (def.DataType == ftFixedChar)
+            def.DataType = ftString;
+    } else if (base.contains(QLatin1String("TEXT")) || base.contains(QLatin1String("CLOB"))) {
+        def.DataType = ftMemo;
+    } else if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA")) || base.contains(QLatin1String("DOUB"))) {
+        def.DataType = ftFloat;
+    } else if (base.contains(QLatin1String("MONEY"))) {
+        def.DataType = ftBCD; def.Precision = 19; def.Size = 4;
+    } else if (base.contains(QLatin1String("NUMERIC")) || base.contains(QLatin1String("DECIMAL"))) {
+        def.Precision = a > 0 ? a : 18;
+        def.Size = b;
+        def.DataType = def.Precision > 18 ? ftFMTBcd : ftBCD;
+    } else if (base.contains(QLatin1String("DATETIME")) || base.contains(QLatin1String("TIMESTAMP"))) {
+        def.DataType = ftDateTime;
+    } else if (base == QLatin1String("DATE")) {
+        def.DataType = ftDate;
+    } else if (base == QLatin1String("TIME")) {
+        def.DataType = ftTime;
+    } else if (base.contains(QLatin1String("IMAGE"))) {
+        def.DataType = ftGraphic;
+    } else if (base.contains(QLatin1String("BINARY"))) {
+        def.DataType = max ? ftBlob : (base.startsWith(QLatin1String("VAR")) ? ftVarBytes : ftBytes);
+        def.Size = a;
+    } else if (base.contains(QLatin1String("BLOB"))) {
+        def.DataType = ftBlob;
+    } else if (base.contains(QLatin1String("UNIQUEIDENTIFIER")) || base == QLatin1String("GUID")) {
+        def.DataType = ftGuid; def.Size = 38;
+    } else {
+        def.DataType = ftString; def.Size = 255;
+    }
+    return def;
+}
+
+void select(TADOConnection *connection, const QString &sql, const QVariantList &binds,
+            TDataSet::TResult &result, bool describeOnly, const QString &context)
+{
+    QSqlDatabase db = databaseOf(connection, context);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    prepareAndRun(query, sql, binds, context, connection);
+    if (!query.isSelect())
+        throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug").arg(context));
+
+    const QSqlRecord rec = query.record();
+    const int cols = rec.count();
+    const bool odbc = db.driverName() == QLatin1String("QODBC");
+    std::vector<bool> untyped(cols, false);
+    result.columns.clear();
+    for (int c = 0; c < cols; ++c) {
+        TFieldDef def;
+        if (odbc) {
+            def = fieldDefFromOdbc(rec.field(c));
+        } else {
+            const QString declared = declaredType(query, c);
+            def = declared.isEmpty() ? TFieldDef{rec.fieldName(c), ftUnknown} : fieldDefFromDeclaredType(rec.fieldName(c), declared);
+            if (declared.isEmpty() && db.driverName() != QLatin1String("QSQLITE"))
+                def = fieldDefFromMetaType(rec.field(c));
+        }
+        def.FieldNo = c + 1;
+        untyped[c] = def.DataType == ftUnknown;
+        result.columns.append(def);
+    }
+    result.values.clear();
+    result.rowCount = 0;
+    if (!describeOnly) {
+        while (query.next()) {
+            for (int c = 0; c < cols; ++c)
+                result.values.push_back(query.value(c));
+            ++result.rowCount;
+        }
+        if (query.lastError().isValid())
+            fail(context, query.lastError(), connection);
+    }
+    settleUntypedColumns(result, untyped);
+    result.values.shrink_to_fit();
+}
+
+int execute(TADOConnection *connection, const QString &sql, const QVariantList &binds, const QString &context)
+{
+    QSqlDatabase db = databaseOf(connection, context);
+    QSqlQuery query(db);
+    prepareAndRun(query, sql, binds, context, connection);
+    return query.numRowsAffected();
+}
+
+QStringList tableNames(TADOConnection *connection)
+{
+    QSqlDatabase db = databaseOf(connection, QStringLiteral("Tabellen"));
+    QStringList names = db.tables(QSql::Tables);
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QString quoteIdentifier(TADOConnection *connection, const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*(\\.[A-Za-z_][A-Za-z0-9_]*)?$"));
+    if (plain.match(name).hasMatch())
+        return name;
+    if (name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1Char('[')))
+        return name;
+    QString n = name;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+QStringList indexNames(TADOConnection *connection, const QString &table)
+{
+    QSqlDatabase db = databaseOf(connection, table);
+    QStringList names;
+    if (connection->IsSqlite()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA index_list(%1)").arg(quoteIdentifier(connection, table))))
+            while (q.next())
+                names << q.value(1).toString();
+    }
+    const QSqlIndex primary = db.primaryIndex(table);
+    if (!primary.isEmpty() && !primary.name().isEmpty() && !names.contains(primary.name()))
+        names.prepend(primary.name());
+    return names;
+}
+
+QStringList indexColumns(TADOConnection *connection, const QString &table, const QString &index)
+{
+    QSqlDatabase db = databaseOf(connection, table);
+    QStringList cols;
+    const QSqlIndex primary = db.primaryIndex(table);
+    const bool wantsPrimary = index.compare(primary.name(), Qt::CaseInsensitive) == 0
+                              || index.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
+                              || index.compare(QLatin1String("PRIMARY INDEX"), Qt::CaseInsensitive) == 0
+                              || index.compare(QLatin1String("HOOFD INDEX"), Qt::CaseInsensitive) == 0;
+    if (wantsPrimary) {
+        for (int i = 0; i < primary.count(); ++i)
+            cols << primary.fieldName(i);
+        if (!cols.isEmpty())
+            return cols;
+    }
+    if (connection->IsSqlite()) {
+        QSqlQuery q(db);
+        if (q.exec(QStringLiteral("PRAGMA index_info(%1)").arg(quoteIdentifier(connection, index))))
+            while (q.next())
+                cols << q.value(2).toString();
+    }
+    return cols;
+}
+
+} // namespace korvel::sqlrunner
