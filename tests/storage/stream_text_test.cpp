@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QTemporaryDir>
+
 #include <clocale>
+#include <cmath>
 
 #include "storage/stream/componentstream.h"
 
@@ -201,16 +205,34 @@ TEST(StreamText, BinaryLinesHoldAtMost32Bytes)
 
 TEST(StreamText, FloatsIgnoreTheLocalesDecimalSeparator)
 {
-    const char *previous = setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = previous ? previous : "C";
-    const bool dutch = setlocale(LC_NUMERIC, "nl_NL.UTF-8") || setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    // A Dutch locale (decimal comma) built on the spot: the machine has only C.
+    QTemporaryDir dir;
+    const int built = QProcess::execute("localedef", {"-i", "nl_NL", "-f", "UTF-8", dir.filePath("nl_NL.UTF-8")});
+    if (built != 0)
+        GTEST_SKIP() << "localedef cannot build nl_NL here";
+    const QByteArray oldLocPath = qgetenv("LOCPATH");
+    qputenv("LOCPATH", dir.path().toLocal8Bit());
+    const std::string saved = setlocale(LC_NUMERIC, nullptr);
+    ASSERT_TRUE(setlocale(LC_NUMERIC, "nl_NL.UTF-8"));
+    char probe[16];
+    snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the comma locale is active";
+
     EXPECT_EQ(propertyText(Value::fromExtended(1234.5L)), "1234.500000000000000000");
     EXPECT_EQ(propertyText(Value::fromSingle(0.25f)), "0.25s");
+    EXPECT_EQ(propertyText(Value::fromDate(46000.5)), "46000.5d");
+    EXPECT_EQ(propertyText(Value::fromCurrencyScaled(15000)), "1.5c");
     EXPECT_EQ(readTextValue("2.75").extended, 2.75L);
     EXPECT_EQ(readTextValue("0.1").extended, 0.1L);
+    EXPECT_EQ(readTextValue("2.5s").real, 2.5);
+    EXPECT_EQ(readText(everyKind).properties[2].value, Value::fromExtended(100));
+    EXPECT_EQ(writeText(readText(everyKind)).toStdString(), everyKind.toStdString());
+
     setlocale(LC_NUMERIC, saved.c_str());
-    if (!dutch)
-        GTEST_SKIP() << "no locale with a decimal comma installed; checked in the C locale only";
+    if (oldLocPath.isNull())
+        qunsetenv("LOCPATH");
+    else
+        qputenv("LOCPATH", oldLocPath);
 }
 
 TEST(StreamText, ExtendedKeepsEighteenDecimalsAndItsPrecision)
