@@ -161,8 +161,8 @@ TJFCAppUpdate::TJFCAppUpdate(QObject *owner)
 
     runNotifyBox = [](TJFCAppUpdateNotifyBox &box) { box.exec(); };
     openUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    startProgram = [this](const QString &program, const QStringList &arguments) {
-        return QProcess::startDetached(program, arguments, executableFolder());
+    startProgram = [](const QString &program, const QStringList &arguments) {
+        return QProcess::startDetached(program, arguments, QFileInfo(program).absolutePath());
     };
     terminateApplication = [] {
         // Queued, so the download handler and the modal windows unwind first;

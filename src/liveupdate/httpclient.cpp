@@ -124,16 +124,12 @@ HttpResult UpdateHttpClient::run(const QUrl &url, bool headOnly, QIODevice *targ
             return;
         }
         written += chunk.size();
+        if (progress) {
+            const QVariant total = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress(written, total.isValid() ? total.toLongLong() : -1);
+        }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    if (progress) {
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&, reply](qint64, qint64 total) {
-            const int code = status();
-            if (code >= 200 && code < 300 && !reply->isFinished())
-                progress(written, total);
-        });
-    }
-
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
