@@ -401,6 +401,24 @@ bool TKRPrinter::LoadFromFile(const QString &fileName)
                 matched = true;
             }
         }
+        // Whole units of 4 mm miss sizes whose pixel width rounds down across
+        // a unit boundary (A3 and A5 at 96 dpi); a page within a millimetre
+        // of a size is that size.
+        const double widthMM = (long double)first->size().width() / m_dotsX / 10;
+        const double heightMM = (long double)first->size().height() / m_dotsY / 10;
+        for (int i = int(TKRPaperSize::Letter); i <= int(TKRPaperSize::ESheet) && !matched; ++i) {
+            const QSizeF mm = paperDimensionsMM(TKRPaperSize(i));
+            auto close = [](double a, double b) { return std::abs(a - b) <= 1.0; };
+            if (close(mm.width(), widthMM) && close(mm.height(), heightMM)) {
+                m_settings.paperSize = TKRPaperSize(i);
+                m_settings.orientation = 0;
+                matched = true;
+            } else if (close(mm.width(), heightMM) && close(mm.height(), widthMM)) {
+                m_settings.paperSize = TKRPaperSize(i);
+                m_settings.orientation = 1;
+                matched = true;
+            }
+        }
         if (!matched)
             m_settings.orientation = height < width ? 1 : 0;
     }

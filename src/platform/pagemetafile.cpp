@@ -35,7 +35,7 @@ enum RecordType : quint8 {
     RecText = 28,
 };
 constexpr int StateRecordKinds = 11;
-constexpr int HeaderSize = 20;
+constexpr int HeaderSize = 24;
 constexpr char Magic[4] = {'K', 'R', 'M', 'F'};
 
 class Writer
