@@ -56,8 +56,14 @@ TFieldDef fieldDefFromOdbc(const QSqlField &f)
         def.DataType = ftString; def.Size = len > 0 ? len : 255; break;
     case -8: case -9: // WCHAR, WVARCHAR
         def.DataType = ftWideString; def.Size = len > 0 ? len : 255; break;
-    case -1: case -10: // LONGVARCHAR, WLONGVARCHAR
-        def.DataType = ftMemo; break;
+    case -1: case -10: // LONGVARCHAR, WLONGVARCHAR: long strings of a known width are still strings
+        if (len > 0 && len <= 8000) {
+            def.DataType = f.typeID() == -1 ? ftString : ftWideString;
+            def.Size = len;
+        } else {
+            def.DataType = ftMemo;
+        }
+        break;
     case 2: case 3: // NUMERIC, DECIMAL
         def.DataType = len > 18 ? ftFMTBcd : ftBCD; def.Precision = len; def.Size = std::max(0, f.precision()); break;
     case 5: case -6: def.DataType = ftSmallint; break;
