@@ -30,12 +30,15 @@ public:
     void object(const Object &o)
     {
         const int prefixFlags = o.flags & (Object::Inherited | Object::HasPosition | Object::Inline);
-        if (prefixFlags) {
+        const QByteArray className = o.className.toUtf8();
+        // A length byte of 240 or more would read as the prefix byte, so such
+        // a class name always gets a prefix, if need be one without flags.
+        if (prefixFlags || className.size() >= PrefixMask) {
             byte(PrefixMask | quint8(prefixFlags));
             if (o.flags & Object::HasPosition)
                 integer(o.position);
         }
-        shortString(o.className.toUtf8());
+        shortString(className);
         shortString(o.name.toUtf8());
         properties(o.properties);
         for (const Object &child : o.children)

@@ -1,0 +1,22 @@
+#!/bin/sh
+# Builds the fuzz targets of the component-stream readers with clang and
+# libFuzzer (packages clang, libclang-rt-14-dev). Not part of the main build.
+#
+#   tests/fuzz/build.sh [build-dir]
+#   build-dir/fuzz_text -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/text
+#   build-dir/fuzz_binary -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/binary
+#
+# Crash inputs go to tests/fixtures/stream/regressions, which a unit test reads.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+out=${1:-$root/build-fuzz}
+mkdir -p "$out"
+flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
+       -I$root/src $(pkg-config --cflags Qt6Core)"
+sources="$root/src/storage/stream/streamvalue.cpp $root/src/storage/stream/textreader.cpp
+         $root/src/storage/stream/textwriter.cpp $root/src/storage/stream/binaryform.cpp"
+for target in fuzz_text fuzz_binary; do
+    clang++ $flags "$here/$target.cpp" $sources $(pkg-config --libs Qt6Core) -o "$out/$target"
+done
+echo "built $out/fuzz_text $out/fuzz_binary"
