@@ -3,7 +3,10 @@
 #include "liveupdate/notifybox.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QPlainTextEdit>
 #include <QSqlDatabase>
+#include <QToolButton>
 #include <QSqlQuery>
 
 using namespace korvel;
@@ -251,4 +254,44 @@ TEST_F(UpdateCheck, InfoButtonOpensTheUpdatePage)
     update.runNotifyBox = [&](TJFCAppUpdateNotifyBox &box) { box.InfoClick(); };
     update.CheckForUpdate(true);
     EXPECT_EQ(opened, QList<QUrl>{QUrl("https://www.korvel.nl/9.0.2")});
+}
+
+TEST_F(UpdateCheck, NotificationWindow)
+{
+    publish({{"Version", "9.0.2"}, {"DownloadFileURL", server.url("/setup.exe")}});
+    update.runNotifyBox = [&](TJFCAppUpdateNotifyBox &box) {
+        ++notifyShown;
+        EXPECT_EQ(box.windowTitle(), "Er is een nieuwe versie van de software beschikbaar");
+        EXPECT_EQ(box.size(), QSize(686, 312));
+        EXPECT_TRUE(box.Memo->isReadOnly());
+        EXPECT_EQ(box.Memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+        EXPECT_EQ(box.DownloadButton->text(), "Download en installeer de update");
+        EXPECT_EQ(box.InfoButton->text(), "Extra download informatie");
+        EXPECT_EQ(box.CloseButton->text(), "Sluiten");
+        EXPECT_EQ(box.Memo->font().family(), update.FontReadme().family());
+        box.show();
+        box.CloseClick();
+        EXPECT_FALSE(box.isVisible());
+    };
+    update.applyMainWindowDefaults();
+    update.setUpdateFileURL(server.url("/liveupdate/rapporten/Updates.txt"));
+    EXPECT_TRUE(update.CheckForUpdate(true));
+    EXPECT_EQ(notifyShown, 1);
+}
+
+TEST_F(UpdateCheck, TemporaryFilesAreRemoved)
+{
+    QTemporaryDir tmp;
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", tmp.path().toLocal8Bit());
+    server.serve("/readme.txt", "lees mij");
+    publish({{"Version", "9.0.2"}, {"ReadmeFileURL", server.url("/readme.txt")}});
+    update.runNotifyBox = [&](TJFCAppUpdateNotifyBox &) {
+        ++notifyShown;
+        EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+    };
+    EXPECT_TRUE(update.CheckForUpdate(true));
+    qputenv("TMPDIR", oldTmp);
+    EXPECT_EQ(notifyShown, 1);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
