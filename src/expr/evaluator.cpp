@@ -393,8 +393,10 @@ void TKREvaluator::ParseFunction(const QString &factor)
     if (library.Find(name)) {
         Append(library.CreateFunction(name));
         if (!arguments.isEmpty()) {
+            // Arguments are trimmed, so a negative number after ", " is a
+            // unary minus rather than a subtraction from nothing.
             for (const QString &piece : splitArguments(arguments))
-                ParseComparison(piece);
+                ParseComparison(trimBlanks(piece));
         }
         Append(std::make_unique<TKREvElementArgumentEnd>());
         return;
