@@ -358,6 +358,12 @@ QImage TKRPrinter::renderPage(int n, double dpi)
     return page->toImage(dpi);
 }
 
+bool TKRPrinter::savePagePng(int n, double dpi, const QString &fileName)
+{
+    const QImage image = renderPage(n, dpi);
+    return !image.isNull() && image.save(fileName, "PNG");
+}
+
 bool TKRPrinter::LoadFromFile(const QString &fileName)
 {
     if (m_state != psIdle)

@@ -70,6 +70,7 @@ public:
     void ShowPreviewModal();
     // The stored page n drawn on a white sheet at dpi; null when there is none.
     QImage renderPage(int n, double dpi);
+    bool savePagePng(int n, double dpi, const QString &fileName);
     // Tells the report that its producer goes (the report frees it or stops).
     void notifyReportClosed();
 
@@ -85,6 +86,11 @@ public:
     double topWaste() const { return m_topWaste; }
     int PaperWidth() const;
     int PaperLength() const;
+
+    // Clickable areas of the open page (device pixels); dropped at page end.
+    struct Hyperlink { QRect area; QString target; };
+    void addHyperlink(const QRect &area, const QString &target) { m_hyperlinks.append({area, target}); }
+    QList<Hyperlink> hyperlinks() const { return m_hyperlinks; }
 
     // --- state
     TKRPrinterDestination destination() const { return m_destination; }
@@ -195,7 +201,7 @@ private:
     QPainter *m_canvas = nullptr;           // the page's painter or the print job's
     std::unique_ptr<QPainter> m_pagePainter;
     bool m_pageIsScratch = false;
-    QList<QRect> m_hyperlinks;              // hyperlink areas of the open page
+    QList<Hyperlink> m_hyperlinks;
     std::unique_ptr<QPainter> m_jobPainter; // open print job
     TKRPageList m_pages;
     TPrinterSettings m_settings;
