@@ -273,6 +273,12 @@ TEST(StreamText, NonAsciiIdentifiersPutTheByteOrderMarkFirst)
     o.properties = {Property{"Caption", Value::fromString(QString::fromUtf8("Rapport é"))}};
     EXPECT_TRUE(writeText(o).startsWith("object")) << "strings alone do not need the mark";
 
+    // Bytes that spell a byte-order mark inside the text are a character of
+    // the identifier, not a mark to drop (which would leave it empty).
+    const Object odd = readText("object A: TA\r\n  P = \xEF\xBB\xBFx\r\nend\r\n");
+    EXPECT_EQ(odd.properties[0].value.text, QString(QChar(0xFEFF)) + "x");
+    EXPECT_EQ(readText(writeText(odd)), odd);
+
     o.name = QString::fromUtf8("Rapportá");
     EXPECT_TRUE(writeText(o).startsWith("\xEF\xBB\xBF"));
     EXPECT_EQ(readText(writeText(o)).name, o.name);

@@ -226,10 +226,10 @@ public:
                 o.position = position.integer;
             }
         }
-        o.className = QString::fromUtf8(shortString());
+        o.className = decodeUtf8(shortString());
         if (o.className.isEmpty())
             fail(QStringLiteral("klassenaam ontbreekt"));
-        o.name = QString::fromUtf8(shortString());
+        o.name = decodeUtf8(shortString());
         o.properties = properties(depth);
         while (peek() != 0)
             o.children.append(object(depth + 1));
@@ -295,7 +295,7 @@ private:
             const QByteArray name = shortString();
             if (name.isEmpty())
                 return result;
-            result.append(Property{QString::fromUtf8(name), value(depth + 1)});
+            result.append(Property{decodeUtf8(name), value(depth + 1)});
         }
     }
 
@@ -327,7 +327,7 @@ private:
         }
         case TagString: return Value::fromString8(shortString());
         case TagLString: return Value::fromString8(bytes(length()));
-        case TagIdent: return Value::fromIdent(QString::fromUtf8(shortString()));
+        case TagIdent: return Value::fromIdent(decodeUtf8(shortString()));
         case TagFalse: return Value::fromBool(false);
         case TagTrue: return Value::fromBool(true);
         case TagNil: return Value::nil();
@@ -338,7 +338,7 @@ private:
                 const QByteArray m = shortString();
                 if (m.isEmpty())
                     return Value::fromSet(members);
-                members.append(QString::fromUtf8(m));
+                members.append(decodeUtf8(m));
             }
         }
         case TagCollection: return collection(depth);
@@ -369,7 +369,7 @@ private:
         case TagUtf8String: {
             Value v;
             v.kind = Value::Kind::Utf8String;
-            v.text = QString::fromUtf8(bytes(length()));
+            v.text = decodeUtf8(bytes(length()));
             return v;
         }
         default:

@@ -1,5 +1,7 @@
 #include "storage/stream/streamvalue.h"
 
+#include <QStringDecoder>
+
 namespace korvel::stream {
 
 namespace {
@@ -13,6 +15,12 @@ constexpr char16_t cp1252High[32] = {
 };
 
 } // namespace
+
+QString decodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 QString decodeCp1252(const QByteArray &bytes)
 {

@@ -112,6 +112,10 @@ private:
     QString m_message;
 };
 
+// UTF-8 that keeps a leading U+FEFF as a character (QString::fromUtf8 drops
+// it, which could leave an identifier empty).
+QString decodeUtf8(const QByteArray &bytes);
+
 // Windows-1252, the code page of 8-bit strings in report files.
 QString decodeCp1252(const QByteArray &bytes);
 // False when text holds a character that Windows-1252 cannot represent.

@@ -178,7 +178,7 @@ private:
         return m_data.mid(start, m_pos - start);
     }
 
-    QString decodeIdent(const QByteArray &bytes) const { return QString::fromUtf8(bytes); }
+    QString decodeIdent(const QByteArray &bytes) const { return decodeUtf8(bytes); }
     QString ident() { return decodeIdent(identBytes()); }
 
     qint64 integer()
@@ -376,7 +376,7 @@ private:
                         high = true;
                 if (m_utf8 && high) {
                     *isWide = true;
-                    wide->append(QString::fromUtf8(run));
+                    wide->append(decodeUtf8(run));
                 } else {
                     wide->append(decodeCp1252(run));
                 }
