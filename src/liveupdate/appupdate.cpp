@@ -325,41 +325,60 @@ void TJFCAppUpdate::downloadAndInstall(TJFCAppUpdateNotifyBox &notifyBox)
     box.setFileSizeUnit(m_fileSizeUnit);
     notifyBox.close();
 
-    auto refuse = [&](const QString &text) {
-        userPrompt().message(&box, box.windowTitle(), text, UserPrompt::Icon::Error);
-    };
-
-    const QUrl url(m_description.DownloadFileURL);
-    const QString name = downloadFileName(url);
-    if (name.isEmpty()) {
-        refuse(QStringLiteral("Het downloadadres \"%1\" noemt geen bestand.").arg(m_description.DownloadFileURL));
+    const QString target = prepareDownloadTarget(box);
+    if (target.isEmpty())
         return;
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        showError(box, QStringLiteral("Het bestand %1 kan niet worden aangemaakt: %2")
+                           .arg(QDir::toNativeSeparators(target), file.errorString()));
+        return;
+    }
+
+    const QString failure = transferInto(box, QUrl(m_description.DownloadFileURL), file);
+    const bool cancelled = !box.CancelButton->isEnabled();
+    if (!cancelled)
+        box.CancelButton->setEnabled(false);
+    box.Timer->stop();
+    file.close();
+
+    bool ok = failure.isEmpty() && !cancelled;
+    if (!failure.isEmpty() && !cancelled)
+        showError(box, QStringLiteral("De download is mislukt.\n") + failure);
+    if (ok)
+        ok = verifyDownload(target, box);
+    if (ok)
+        handOver(target);
+    else
+        QFile::remove(target);
+}
+
+QString TJFCAppUpdate::prepareDownloadTarget(TJFCAppUpdateDownloadBox &box)
+{
+    const QString name = downloadFileName(QUrl(m_description.DownloadFileURL));
+    if (name.isEmpty()) {
+        showError(box, QStringLiteral("Het downloadadres \"%1\" noemt geen bestand.").arg(m_description.DownloadFileURL));
+        return {};
     }
     const QString folder = executableFolder() + QStringLiteral("TempDownloads");
     if (!QDir().mkpath(folder)) {
-        refuse(QStringLiteral("De map %1 kan niet worden aangemaakt.").arg(QDir::toNativeSeparators(folder)));
-        return;
+        showError(box, QStringLiteral("De map %1 kan niet worden aangemaakt.").arg(QDir::toNativeSeparators(folder)));
+        return {};
     }
-    const QString target = folder + QLatin1Char('/') + name;
-    QFile file(target);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        refuse(QStringLiteral("Het bestand %1 kan niet worden aangemaakt: %2")
-                   .arg(QDir::toNativeSeparators(target), file.errorString()));
-        return;
-    }
-
-    bool ok = true;
-    box.Http->setProxy(m_proxyAddress, m_proxyPort);
     box.setFileName(name);
+    return folder + QLatin1Char('/') + name;
+}
+
+QString TJFCAppUpdate::transferInto(TJFCAppUpdateDownloadBox &box, const QUrl &url, QFile &file)
+{
+    box.Http->setProxy(m_proxyAddress, m_proxyPort);
     box.setReceived(0);
     if (downloadBoxCreated)
         downloadBoxCreated(box);
 
     box.setStatus(QStringLiteral("Zoek naar bestandsinformatie"));
     const HttpResult sizeQuery = box.Http->head(url);
-    const qint64 size = sizeQuery.ok && sizeQuery.contentLength > 0 ? sizeQuery.contentLength : 0;
-
-    box.setSize(size);
+    box.setSize(sizeQuery.ok && sizeQuery.contentLength > 0 ? sizeQuery.contentLength : 0);
     box.CancelButton->setEnabled(true);
     box.setStatus(m_proxyAddress.isEmpty()
                       ? QStringLiteral("Download bestand")
@@ -379,32 +398,18 @@ void TJFCAppUpdate::downloadAndInstall(TJFCAppUpdateNotifyBox &notifyBox)
     box.showComplete(fileSize);
 
     QString failure;
-    if (!transfer.ok && !transfer.aborted) {
+    if (!transfer.ok && !transfer.aborted)
         failure = transfer.failureLine();
-        box.setStatus(failure);
-        ok = false;
-    } else if (transfer.ok && transfer.contentLength >= 0 && fileSize != transfer.contentLength) {
+    else if (transfer.ok && transfer.contentLength >= 0 && fileSize != transfer.contentLength)
         failure = QStringLiteral("Mislukt: onvolledige download");
+    if (!failure.isEmpty())
         box.setStatus(failure);
-        ok = false;
-    }
+    return failure;
+}
 
-    const bool cancelled = !box.CancelButton->isEnabled();
-    if (cancelled)
-        ok = false;
-    else
-        box.CancelButton->setEnabled(false);
-    box.Timer->stop();
-    file.close();
-
-    if (!failure.isEmpty() && !cancelled)
-        refuse(QStringLiteral("De download is mislukt.\n") + failure);
-    if (ok)
-        ok = verifyDownload(target, box);
-    if (ok)
-        handOver(target);
-    else
-        QFile::remove(target);
+void TJFCAppUpdate::showError(TJFCAppUpdateDownloadBox &box, const QString &text)
+{
+    userPrompt().message(&box, box.windowTitle(), text, UserPrompt::Icon::Error);
 }
 
 bool TJFCAppUpdate::verifyDownload(const QString &path, TJFCAppUpdateDownloadBox &box)
@@ -431,8 +436,7 @@ bool TJFCAppUpdate::verifyDownload(const QString &path, TJFCAppUpdateDownloadBox
     // Hexadecimal digits mean the same in either case; a lower-case digest is no damage.
     if (type == None || expected.isEmpty() || actual.isEmpty()
         || actual.compare(expected, Qt::CaseInsensitive) != 0) {
-        userPrompt().message(&box, box.windowTitle(), QStringLiteral("De download is beschadigd."),
-                             UserPrompt::Icon::Error);
+        showError(box, QStringLiteral("De download is beschadigd."));
         return false;
     }
     return true;

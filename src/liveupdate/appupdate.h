@@ -7,9 +7,12 @@
 #include <QUrl>
 #include <functional>
 
+class QFile;
+
 namespace korvel {
 
 class TJFCAppUpdateNotifyBox;
+class UpdateHttpClient;
 class TJFCAppUpdateDownloadBox;
 
 // What the update description on the server announces (the section named
@@ -123,9 +126,12 @@ public:
     void downloadAndInstall(TJFCAppUpdateNotifyBox &notifyBox);
 
 private:
-    bool fetchInto(class UpdateHttpClient &http, const QString &url, TJFCAppUpdateNotifyBox &box,
+    bool fetchInto(UpdateHttpClient &http, const QString &url, TJFCAppUpdateNotifyBox &box,
                    QByteArray *contents);
     void tellNoNewVersion(bool failed, const QString &failure);
+    QString prepareDownloadTarget(TJFCAppUpdateDownloadBox &box);
+    QString transferInto(TJFCAppUpdateDownloadBox &box, const QUrl &url, QFile &file);
+    static void showError(TJFCAppUpdateDownloadBox &box, const QString &text);
     bool verifyDownload(const QString &path, TJFCAppUpdateDownloadBox &box);
     void handOver(const QString &path);
 

@@ -217,6 +217,20 @@ TEST_F(Download, FailedDownloadSaysSoAndLeavesNothing)
     EXPECT_EQ(terminated, 0);
 }
 
+TEST_F(Download, ConnectionLostHalfWayIsAFailure)
+{
+    TestHttpServer::Response cut;
+    cut.body = payload;
+    cut.announcedLength = payload.size() + 5000;
+    server.route("/files/KorvelSetup-9.0.2.exe", cut);
+    offer({{"SHA1Hash", hex(payload, QCryptographicHash::Sha1)}}); // would even match the partial file
+    EXPECT_TRUE(update.CheckForUpdate(true));
+    ASSERT_EQ(prompt.shown.size(), 1);
+    EXPECT_TRUE(prompt.shown[0].text.startsWith("De download is mislukt.\nMislukt: ")) << prompt.shown[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target()));
+    EXPECT_TRUE(started.isEmpty());
+}
+
 TEST_F(Download, RedirectedDownload)
 {
     server.redirect("/files/KorvelSetup-9.0.2.exe", server.url("/mirror/KorvelSetup-9.0.2.exe"));

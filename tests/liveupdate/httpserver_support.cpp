@@ -122,7 +122,8 @@ void TestHttpServer::respond(QTcpSocket *socket, const Request &request)
     QByteArray head = "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + r.reason + "\r\n";
     head += "Connection: close\r\nContent-Type: application/octet-stream\r\n";
     if (r.sendLength)
-        head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+        head += "Content-Length: " + QByteArray::number(r.announcedLength >= 0 ? r.announcedLength : r.body.size())
+                + "\r\n";
     for (const auto &[name, value] : r.headers)
         head += name + ": " + value + "\r\n";
     head += "\r\n";

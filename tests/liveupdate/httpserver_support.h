@@ -26,6 +26,7 @@ public:
         QByteArray body;
         bool sendLength = true;     // Content-Length header on GET and HEAD
         qint64 stallAfter = -1;     // send only this many body bytes, then hang
+        qint64 announcedLength = -1; // Content-Length to claim instead of the body's size
         QList<std::pair<QByteArray, QByteArray>> headers;
     };
     struct Request
