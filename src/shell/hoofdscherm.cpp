@@ -2,6 +2,12 @@
 
 #include "shell/formstorage.h"
 #include "shell/parameterfile.h"
+#include "liveupdate/appupdate.h"
+#include "platform/data/adoconnection.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "platform/data/sqldataset.h"
+#include "platform/data/maindatasets.h"
 #include "storage/reportdialog.h"
 
 #include <QCheckBox>
@@ -155,6 +161,19 @@ void THoofdscherm::buildWindow()
     PageControl->addTab(buildDatabasePage(), QStringLiteral("Database"));
     PageControl->setCurrentIndex(0);
 
+    // The design-time string is replaced before every connect.
+    ADO = new TADOConnection(this);
+    ADO->setObjectName(QStringLiteral("ADO"));
+    ADO->SetLoginPrompt(false);
+    ADO->SetProvider(QStringLiteral("SQLNCLI.1"));
+    ADO->SetConnectionString(QStringLiteral(
+        "Provider=SQLNCLI.1;Password=wopta_8;Persist Security Info=True;User ID=sa;"
+        "Initial Catalog=KORVEL_FFFFFFFFFF;Data Source=DISPATCHSERVER"));
+    ADO->BeforeConnect = [this](QObject *) { ADOBeforeConnect(); };
+    const MainDatasets datasets = createMainDatasets(this, ADO);
+    ADOTOSBDR = datasets.ADOTOSBDR;
+    ADODatabases = datasets.ADODatabases;
+
     ReportDesignerDialog1 = new TReportDesignerDialog(this);
     ReportDesignerDialog1->setObjectName(QStringLiteral("ReportDesignerDialog1"));
     ReportDesignerDialog1->setDefaultFileExtension(QStringLiteral(".KR3"));
@@ -174,6 +193,13 @@ void THoofdscherm::buildWindow()
         TReportDesignerDialog::UndoEnabled | TReportDesignerDialog::SaveBackupFiles
         | TReportDesignerDialog::AutoEditAfterInsert | TReportDesignerDialog::ShowDatafieldListbox
         | TReportDesignerDialog::DatafieldsSorted | TReportDesignerDialog::ShowScriptIndicator);
+
+    JFCAppUpdate1 = new TJFCAppUpdate(this);
+    JFCAppUpdate1->setObjectName(QStringLiteral("JFCAppUpdate1"));
+    JFCAppUpdate1->applyMainWindowDefaults();
+    JFCAppUpdate1->setExecutablePath(m_environment.executablePath);
+    JFCAppUpdate1->databaseVersion = [this] { return databaseVersion(); };
+    checkForUpdate = [this](bool silent) { JFCAppUpdate1->CheckForUpdate(silent); };
 
     General = new QTimer(this);
     General->setObjectName(QStringLiteral("General"));
@@ -283,6 +309,7 @@ void THoofdscherm::FormCreate()
 {
     QDir().mkdir(reportFolder()); // one level; a failure is not fatal
     setWindowTitle(QStringLiteral("Velto Korvel Rapporten - v") + m_environment.version);
+    JFCAppUpdate1->setVersion(m_environment.version);
     ReportDesignerDialog1->DefaultSaveDir = reportFolder();
     ReportDesignerDialog1->DefaultOpenDir = reportFolder();
     restoreSettings();
@@ -365,7 +392,34 @@ QString THoofdscherm::ReadXMLTag(const QStringList &lines, const QString &tag) c
 void THoofdscherm::ADOBeforeConnect()
 {
     const QStringList lines = loadTextLines(parameterFileName());
-    m_connectionString = connectionStringFromParameters(lines);
+    ADO->SetConnectionString(connectionStringFromParameters(lines));
+}
+
+QString THoofdscherm::databaseVersion() const
+{
+    if (!ADO->Connected())
+        return QString();
+    try {
+        const bool wasOpen = ADODatabases->Active();
+        if (!wasOpen)
+            ADODatabases->Open();
+        QString version;
+        if (!ADODatabases->IsEmpty()) {
+            ADODatabases->Last();
+            version = ADODatabases->FieldByName(QStringLiteral("dat_versie"))->AsString().trimmed();
+        }
+        if (!wasOpen)
+            ADODatabases->Close();
+        return version;
+    } catch (const std::exception &) {
+        // An older database without the table cannot prove its version.
+        return QString();
+    }
+}
+
+QString THoofdscherm::connectionString() const
+{
+    return ADO->ConnectionString();
 }
 
 QString THoofdscherm::openReportDialog()

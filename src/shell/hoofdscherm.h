@@ -15,6 +15,9 @@ class QToolButton;
 
 namespace korvel {
 
+class TJFCAppUpdate;
+class TADOConnection;
+class TADOQuery;
 class TReportDesignerDialog;
 class XmlFormStorage;
 
@@ -55,14 +58,22 @@ public:
     QString parameterFileName() const;
 
     // The connection string built by the last ADOBeforeConnect.
-    QString connectionString() const { return m_connectionString; }
+    QString connectionString() const;
 
     // The open dialog; returns the chosen path or an empty text on cancel.
     std::function<QString()> chooseReportFile;
-    // JFCAppUpdate1.CheckForUpdate(Silent).
+    // JFCAppUpdate1.CheckForUpdate(Silent); tests replace it.
     std::function<void(bool silent)> checkForUpdate;
 
+    // dat_versie of the newest DatabaseInstellingen row while the program's
+    // connection is open; empty when closed or unreadable.
+    QString databaseVersion() const;
+
+    TADOConnection *ADO = nullptr;
+    TADOQuery *ADOTOSBDR = nullptr;
+    TADOQuery *ADODatabases = nullptr;
     TReportDesignerDialog *ReportDesignerDialog1 = nullptr;
+    TJFCAppUpdate *JFCAppUpdate1 = nullptr;
     QTimer *General = nullptr;
     QTabWidget *PageControl = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -94,7 +105,6 @@ private:
 
     ShellEnvironment m_environment;
     std::unique_ptr<XmlFormStorage> m_storage;
-    QString m_connectionString;
     bool m_shown = false;
     bool m_settingsSaved = false;
 };

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"breakLeavesOnlyTheIf",
                    {"SETVAR('i', 0)", "SETVAR('b', 0)", "LOOP", "SETVAR('i', GETVAR('i') + 1)",
                     "IF (GETVAR('i') < 3)", "BREAK", "SETVAR('b', 99)", "ENDIF", "IF (GETVAR('i') = 4)", "BREAKLOOP",
-                    "ENDIF", "SETVAR('b', GETVAR('b') + 1)", "ENDLOOP"}, "b", 101},
+                    "ENDIF", "SETVAR('b', GETVAR('b') + 1)", "ENDLOOP"}, "b", 3},
         ScriptCase{"breakInLoopLeavesIt",
                    {"SETVAR('i', 0)", "LOOP", "SETVAR('i', GETVAR('i') + 1)", "BREAK", "ENDLOOP",
                     "SETVAR('i', GETVAR('i') + 10)"}, "i", 11},

@@ -294,3 +294,40 @@ TEST(MainWindow, MissingFoldersAreCreatedOrIgnored)
     w.GeneralTimer();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("weg/bin/Backups/korvel-rapport")));
 }
+
+TEST(MainWindowConnection, OpensTheDemoDatabaseAndReadsItsVersion)
+{
+    ProgramFolder folder;
+    const QString db = test::copyDemoDatabase(folder.dir);
+    test::writeFile(folder.dir, "p_parameters.xml",
+                    QStringLiteral("<P_SQLSERVER_Text>%1</P_SQLSERVER_Text><P_DATABASE_Text>KORVEL</P_DATABASE_Text>")
+                        .arg(db).toUtf8());
+    THoofdscherm w(folder.environment());
+    EXPECT_EQ(w.databaseVersion(), QString()); // closed connection proves nothing
+    w.ADO->Open();
+    ASSERT_TRUE(w.ADO->Connected());
+    EXPECT_EQ(w.databaseVersion(), QStringLiteral("9.0.1"));
+    EXPECT_FALSE(w.ADODatabases->Active()); // left as it was found
+
+    w.ADOTOSBDR->Open();
+    EXPECT_EQ(w.ADOTOSBDR->RecordCount(), 2);
+    EXPECT_EQ(w.ADOTOSBDR->FieldByName("bdr_stad")->AsString(), QStringLiteral("Ommen"));
+}
+
+TEST(MainWindowConnection, UnreachableDatabaseGivesADutchErrorWithoutThePassword)
+{
+    ProgramFolder folder;
+    test::writeFile(folder.dir, "p_parameters.xml",
+                    "<P_SQLSERVER_Text>geen-server.invalid</P_SQLSERVER_Text><P_PASWOORD_Text>Geheim123</P_PASWOORD_Text>"
+                    "<P_DATABASE_Text>KORVEL</P_DATABASE_Text>");
+    THoofdscherm w(folder.environment());
+    try {
+        w.ADO->Open();
+        FAIL() << "connected to nothing";
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_FALSE(text.contains("Geheim123")) << e.what();
+        EXPECT_TRUE(text.contains("KORVEL")) << e.what();
+    }
+    EXPECT_EQ(w.databaseVersion(), QString());
+}
