@@ -23,12 +23,12 @@ protected:
     {
         ++executions;
         result.columns = columns;
+        result.rows.setColumnCount(columns.size());
         if (describeOnly)
             return;
         for (const QVariantList &row : rows)
             for (const QVariant &v : row)
-                result.values.push_back(v);
-        result.rowCount = rows.size();
+                result.rows.append(v);
     }
 };
 

@@ -105,10 +105,11 @@ public:
     bool pendingNotify = false;
     bool autoCalc = true;
     bool inMasterChange = false;
+    bool computedWhileOpen = true; // field kinds cannot change while open
 
     QHash<QString, QHash<QString, int>> lookupIndex; // key fields -> key -> physical row
 
-    int visibleCount() const { return viewAll ? result.rowCount : int(view.size()); }
+    int visibleCount() const { return viewAll ? result.rowCount() : int(view.size()); }
     int physicalRow(int visibleIndex) const { return viewAll ? visibleIndex : view[visibleIndex]; }
     int currentRow() const
     {
@@ -118,7 +119,7 @@ public:
             return -1;
         return physicalRow(pos);
     }
-    const QVariant &cell(int row, int col) const { return result.values[size_t(row) * colCount + col]; }
+    QVariant cell(int row, int col) const { return result.rows.value(row, col); }
 
     int columnOf(const QString &name) const
     {
@@ -138,6 +139,8 @@ public:
 
     bool hasComputedFields() const
     {
+        if (active)
+            return computedWhileOpen;
         for (TField *f : fields)
             if (f->FieldKind() != fkData)
                 return true;
@@ -146,6 +149,8 @@ public:
 
     void notifySources()
     {
+        if (sources.isEmpty())
+            return;
         if (disableCount > 0) {
             pendingNotify = true;
             return;
@@ -241,6 +246,7 @@ void TDataSet::Open()
         d->colCount = 0;
         throw;
     }
+    d->computedWhileOpen = d->hasComputedFields();
     d->active = true;
     d->masterIndexValid = false;
     d->lookupIndex.clear();
@@ -397,7 +403,7 @@ void TDataSetPrivate::ensureMasterIndex(const QStringList &detailNames)
             throw EDatabaseError(QStringLiteral("%1: detailveld '%2' niet gevonden").arg(sourceName(), n));
         cols.push_back(c);
     }
-    for (int r = 0; r < result.rowCount; ++r) {
+    for (int r = 0; r < result.rowCount(); ++r) {
         QVariantList vals;
         for (int c : cols)
             vals << cell(r, c);
@@ -473,8 +479,8 @@ void TDataSetPrivate::buildView()
             for (int r : *range)
                 consider(r);
         } else {
-            view.reserve(result.rowCount);
-            for (int r = 0; r < result.rowCount; ++r)
+            view.reserve(result.rowCount());
+            for (int r = 0; r < result.rowCount(); ++r)
                 consider(r);
         }
     } catch (...) {
@@ -628,7 +634,7 @@ TDataSet::TBookmark TDataSet::GetBookmark() const { return d->currentRow(); }
 
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
-    if (!d->active || bookmark < 0 || bookmark >= d->result.rowCount)
+    if (!d->active || bookmark < 0 || bookmark >= d->result.rowCount())
         return false;
     return d->viewAll || std::find(d->view.begin(), d->view.end(), bookmark) != d->view.end();
 }
@@ -637,7 +643,7 @@ void TDataSet::GotoBookmark(TBookmark bookmark)
 {
     CheckActive();
     int index = -1;
-    if (bookmark >= 0 && bookmark < d->result.rowCount) {
+    if (bookmark >= 0 && bookmark < d->result.rowCount()) {
         if (d->viewAll) {
             index = bookmark;
         } else {
@@ -670,7 +676,7 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
         const int r = d->physicalRow(i);
         bool match = true;
         for (size_t k = 0; match && k < cols.size(); ++k) {
-            const QVariant &cell = d->cell(r, cols[k]);
+            const QVariant cell = d->cell(r, cols[k]);
             const QVariant &want = keyValues.at(int(k));
             if (cell.isNull() || want.isNull()) {
                 match = cell.isNull() && want.isNull();
@@ -874,6 +880,8 @@ void TDataSet::attachField(TField *field)
     }
     field->m_dataSet = this;
     d->fields.append(field);
+    if (field->FieldKind() != fkData)
+        d->computedWhileOpen = true;
     d->fieldDefsValid = d->fieldDefsValid && true;
     d->rebuildNames();
 }

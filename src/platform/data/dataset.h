@@ -3,6 +3,7 @@
 #include "platform/data/datatypes.h"
 #include "platform/data/field.h"
 #include "platform/data/datasource.h"
+#include "platform/data/rowstore.h"
 
 #include <QList>
 #include <QObject>
@@ -53,8 +54,8 @@ public:
     struct TResult
     {
         TFieldDefs columns;
-        std::vector<QVariant> values;  // row-major: rows × columns
-        int rowCount = 0;
+        TRowStore rows;   // call rows.setColumnCount(columns.size()) before appending
+        int rowCount() const { return rows.rowCount(); }
     };
 
     explicit TDataSet(QObject *owner = nullptr);

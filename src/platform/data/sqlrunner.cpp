@@ -114,8 +114,8 @@ void settleUntypedColumns(TDataSet::TResult &result, const std::vector<bool> &un
         TFieldDef &def = result.columns[c];
         int kind = 0; // 1 int, 2 float, 3 text, 4 bytes
         int maxLen = 0;
-        for (int r = 0; r < result.rowCount; ++r) {
-            const QVariant &v = result.values[size_t(r) * cols + c];
+        for (int r = 0; r < result.rowCount(); ++r) {
+            const QVariant v = result.rows.value(r, c);
             if (v.isNull())
                 continue;
             switch (v.metaType().id()) {
@@ -132,8 +132,8 @@ void settleUntypedColumns(TDataSet::TResult &result, const std::vector<bool> &un
         }
         if (kind == 1) {
             def.DataType = ftInteger;
-            for (int r = 0; r < result.rowCount; ++r) {
-                const qint64 v = result.values[size_t(r) * cols + c].toLongLong();
+            for (int r = 0; r < result.rowCount(); ++r) {
+                const qint64 v = result.rows.value(r, c).toLongLong();
                 if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) {
                     def.DataType = ftLargeint;
                     break;
@@ -275,19 +275,15 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
         untyped[c] = def.DataType == ftUnknown;
         result.columns.append(def);
     }
-    result.values.clear();
-    result.rowCount = 0;
+    result.rows.setColumnCount(cols);
     if (!describeOnly) {
-        while (query.next()) {
+        while (query.next())
             for (int c = 0; c < cols; ++c)
-                result.values.push_back(query.value(c));
-            ++result.rowCount;
-        }
+                result.rows.append(query.value(c));
         if (query.lastError().isValid())
             fail(context, query.lastError(), connection);
     }
     settleUntypedColumns(result, untyped);
-    result.values.shrink_to_fit();
 }
 
 int execute(TADOConnection *connection, const QString &sql, const QVariantList &binds, const QString &context)
