@@ -282,7 +282,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     const QString k = key.trimmed();
     const QString sec = section.trimmed();
     if (k.isEmpty() || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
-        || isCommentOrBlank(k) || !validName(k) || !validName(sec) || sec.contains(QLatin1Char(']'))) {
+        || isCommentOrBlank(k) || !validName(k)) {
         return;
     }
     if (m_sections.isEmpty())
@@ -291,6 +291,8 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
 
     Section *s = findSection(sec);
     if (!s) {
+        if (!validName(sec) || sec.contains(QLatin1Char(']')))
+            return;
         Section &last = m_sections.back();
         const bool hasContent = m_sections.size() > 1 || !last.lines.isEmpty();
         if (hasContent && (last.lines.isEmpty() || !last.lines.back().raw.trimmed().isEmpty()))

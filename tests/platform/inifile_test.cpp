@@ -161,6 +161,19 @@ TEST(IniFile, ValuesThatNeedQuotingOrCannotBeWrittenSurviveARoundTrip)
     EXPECT_EQ(back.keys("S"), (QStringList{"padded", "quotes", "newline"}));
 }
 
+TEST(IniFile, ExistingSectionWithAStrayCarriageReturnCanBeWritten)
+{
+    // Found by fuzzing: a lone CR inside a header is part of the section's
+    // name; writing into that section must work like for any other.
+    IniFile ini = IniFile::fromBytes("[Old\rName]\nk=1\n");
+    ASSERT_TRUE(ini.hasSection("Old\rName"));
+    ini.setValue("Old\rName", "k", "2");
+    ini.setValue("New\rName", "k", "3"); // a new header could not be read back as written
+    const IniFile back = IniFile::fromBytes(ini.toBytes());
+    EXPECT_EQ(back.value("Old\rName", "k"), "2");
+    EXPECT_EQ(back.sections(), QStringList{"Old\rName"});
+}
+
 TEST(IniFile, EncodingsAndLineEndings)
 {
     struct Case { const char *name; QByteArray bytes; bool crlf; };
