@@ -62,6 +62,10 @@ private:
 // The registry, filled on first use with the three start-up stages.
 TKRFunctionLibrary &FunctionLibrary();
 
+// PAGECOUNT exists only for reports generated in advance: the report dialog
+// registers it (on) or removes it (off) before each run.
+void RegisterPageCountFunction(bool on);
+
 // The start-up stages, in the order FunctionLibrary() runs them.
 void RegisterBaseFunctions(TKRFunctionLibrary &library);
 void RegisterReportElementFunctions(TKRFunctionLibrary &library);

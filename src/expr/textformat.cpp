@@ -3,6 +3,8 @@
 #include "expr/value.h"
 #include "platform/formatsettings.h"
 
+#include <QRegularExpression>
+
 #include <cmath>
 
 namespace korvel {
@@ -269,6 +271,114 @@ QString FormatStrings(QStringView format, const QStringList &args, bool *ok)
         if (precision >= 0)
             s.truncate(precision);
         out += left ? s.leftJustified(width) : s.rightJustified(width);
+    }
+    if (ok)
+        *ok = good;
+    return good ? out : QString();
+}
+
+namespace {
+
+QString groupThousands(const QString &digits)
+{
+    const QChar sep = FormatSettings::current().thousandSeparator;
+    QString out;
+    const qsizetype n = digits.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        out += digits[i];
+        const qsizetype remaining = n - 1 - i;
+        if (remaining > 0 && remaining % 3 == 0)
+            out += sep;
+    }
+    return out;
+}
+
+// Fixed notation with the locale's separators, optionally grouped.
+QString fixedText(double value, int decimals, bool grouped)
+{
+    const FormatSettings &fs = FormatSettings::current();
+    QString text = QString::number(std::fabs(value), 'f', decimals);
+    QString whole = text.section(QLatin1Char('.'), 0, 0);
+    const QString fraction = text.section(QLatin1Char('.'), 1);
+    if (grouped)
+        whole = groupThousands(whole);
+    QString out = whole;
+    if (!fraction.isEmpty())
+        out += fs.decimalSeparator + fraction;
+    const bool negative = value < 0 && text.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+} // namespace
+
+QString FormatNumberText(QStringView format, double value, bool *ok)
+{
+    const FormatSettings &fs = FormatSettings::current();
+    bool good = true;
+    bool used = false;
+    QString out;
+    for (qsizetype i = 0; i < format.size() && good; ++i) {
+        if (format[i] != QLatin1Char('%')) {
+            out += format[i];
+            continue;
+        }
+        ++i;
+        if (i < format.size() && format[i] == QLatin1Char('%')) {
+            out += QLatin1Char('%');
+            continue;
+        }
+        bool left = false;
+        if (i < format.size() && format[i] == QLatin1Char('-')) {
+            left = true;
+            ++i;
+        }
+        auto number = [&](int &v) {
+            bool any = false;
+            v = 0;
+            while (i < format.size() && format[i].isDigit()) {
+                v = std::min(v * 10 + format[i].digitValue(), 1000);
+                ++i;
+                any = true;
+            }
+            return any;
+        };
+        int width = 0, precision = -1;
+        number(width);
+        if (i < format.size() && format[i] == QLatin1Char('.')) {
+            ++i;
+            number(precision);
+        }
+        if (i >= format.size() || used) {
+            good = false;
+            break;
+        }
+        used = true;
+        QString text;
+        switch (format[i].toLower().unicode()) {
+        case 'd':
+            text = QString::number(qint64(std::trunc(value)));
+            if (precision > 0 && text.size() < precision)
+                text = text.startsWith(QLatin1Char('-'))
+                           ? QLatin1Char('-') + text.mid(1).rightJustified(precision, QLatin1Char('0'))
+                           : text.rightJustified(precision, QLatin1Char('0'));
+            break;
+        case 'f': text = fixedText(value, precision < 0 ? 2 : precision, false); break;
+        case 'n': text = fixedText(value, precision < 0 ? 2 : precision, true); break;
+        case 'm': {
+            const QString amount = fixedText(std::fabs(value), precision < 0 ? fs.currencyDecimals : precision, true);
+            const bool negative = value < 0 && amount.contains(QRegularExpression(QStringLiteral("[1-9]")));
+            text = fs.currencyString + QLatin1Char(' ') + (negative ? QStringLiteral("-") : QString()) + amount;
+            break;
+        }
+        case 'e': {
+            text = QString::number(value, 'E', precision < 0 ? 14 : std::max(0, precision - 1));
+            text.replace(QLatin1Char('.'), fs.decimalSeparator);
+            break;
+        }
+        case 'g': text = FloatToText(value); break;
+        default: good = false; break;
+        }
+        out += left ? text.leftJustified(width) : text.rightJustified(width);
     }
     if (ok)
         *ok = good;

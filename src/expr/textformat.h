@@ -20,4 +20,11 @@ QString FormatFloatMask(QStringView mask, double value, bool *ok = nullptr);
 // arguments, is an error (false in *ok).
 QString FormatStrings(QStringView format, const QStringList &args, bool *ok = nullptr);
 
+// A format text with one number, for expression elements whose mask holds a
+// '%' directive: %d (whole number), %f (fixed), %n (fixed with thousands
+// separators), %m (money: the locale's currency symbol and decimals), %e
+// (scientific), %g (general), each with optional '-', width and precision,
+// and %%. False in *ok for any other directive or a second number.
+QString FormatNumberText(QStringView format, double value, bool *ok = nullptr);
+
 } // namespace korvel

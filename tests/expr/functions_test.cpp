@@ -3,6 +3,8 @@
 #include "expr/datetext.h"
 #include "expr/evaluator.h"
 #include "expr/library.h"
+#include "expr/textformat.h"
+#include "platform/formatsettings.h"
 #include "expr/variablestore.h"
 
 using namespace korvel;
@@ -366,13 +368,44 @@ TEST_F(FunctionsTest, RegistryOperations)
 
 TEST_F(FunctionsTest, PageCountExistsOnlyWhileRegistered)
 {
-    TKRFunctionLibrary &lib = FunctionLibrary();
-    const TKRLibraryEntry saved = *lib.Find(QStringLiteral("PAGECOUNT"));
-    lib.UnregisterFunction(QStringLiteral("PAGECOUNT"));
+    RegisterPageCountFunction(false);
     EXPECT_EQ(evaluate(QStringLiteral("PAGECOUNT")), QStringLiteral("E:Onbekende functie : PAGECOUNT"));
-    lib.ReplaceFunctionClass(saved.FunctionClass, saved.Name, QStringLiteral("PAGECOUNT|Returns the total number of pages"),
-                             QStringLiteral("7"), saved.Vendor);
+    EXPECT_EQ(FunctionLibrary().Count(), 107);
+    RegisterPageCountFunction(true);
+    RegisterPageCountFunction(true);
+    EXPECT_EQ(FunctionLibrary().Count(), 108);
+    EXPECT_EQ(FunctionLibrary().Find(QStringLiteral("PAGECOUNT"))->Kinds, QStringLiteral("7"));
     EXPECT_EQ(evaluate(QStringLiteral("PAGECOUNT")), QStringLiteral("E:")); // registered, but no report runs
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextFormat, NumberDirectives)
+{
+    FormatSettings::setCurrent(FormatSettings::dutch());
+    const struct { const char *format; double value; const char *expected; } cases[] = {
+        {"%m", 1234.5, "€ 1.234,50"},
+        {"%m", -3, "€ -3,00"},
+        {"Totaal: %.0m", 99.5, "Totaal: € 100"},
+        {"%n", 1234567.891, "1.234.567,89"},
+        {"%8.1f|", -2.25, "    -2,3|"},
+        {"%-6d|", 42.9, "42    |"},
+        {"%.4d", 7, "0007"},
+        {"%g", 0.5, "0,5"},
+        {"100%%", 1, "100%"},
+    };
+    for (const auto &c : cases) {
+        bool ok = false;
+        EXPECT_EQ(FormatNumberText(QString::fromUtf8(c.format), c.value, &ok), QString::fromUtf8(c.expected)) << c.format;
+        EXPECT_TRUE(ok) << c.format;
+    }
+    for (const char *bad : {"%s", "%d %d", "%"}) {
+        bool ok = true;
+        FormatNumberText(QString::fromUtf8(bad), 1, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
 }
 
 } // namespace

@@ -189,6 +189,17 @@ void registerSet(const Registration (&set)[N], Register reg)
 
 } // namespace
 
+void RegisterPageCountFunction(bool on)
+{
+    TKRFunctionLibrary &library = FunctionLibrary();
+    if (on)
+        library.ReplaceFunctionClass(classes().value(QStringLiteral("PAGECOUNT")), QStringLiteral("PAGECOUNT"),
+                                     QStringLiteral("PAGECOUNT|Returns the total number of pages"),
+                                     QStringLiteral("7"), QString::fromUtf16(vendor));
+    else
+        library.UnregisterFunction(QStringLiteral("PAGECOUNT"));
+}
+
 void RegisterBaseFunctions(TKRFunctionLibrary &library)
 {
     registerSet(baseSet, [&](auto... a) { library.RegisterFunction(a...); });
