@@ -249,8 +249,12 @@ TEST(StreamText, ExtendedKeepsEighteenDecimalsAndItsPrecision)
     }
     EXPECT_TRUE(std::isnan(readTextValue(propertyText(Value::fromExtended(NAN))).extended));
     EXPECT_EQ(readTextValue(propertyText(Value::fromSingle(-INFINITY))), Value::fromSingle(-INFINITY));
+    EXPECT_EQ(propertyText(Value::fromExtended(999999999999999999.0L)), "999999999999999999.000000000000000000");
+    // Beyond 1e18 the exponent form keeps the text short.
     const long double huge = std::numeric_limits<long double>::max();
+    EXPECT_LT(propertyText(Value::fromExtended(huge)).size(), 30);
     EXPECT_EQ(readTextValue(propertyText(Value::fromExtended(huge))).extended, huge);
+    EXPECT_EQ(propertyText(Value::fromExtended(-1e20L)), "-1.000000000000000000e+20");
 }
 
 TEST(StreamText, CurrencyIsExact)
@@ -278,6 +282,9 @@ TEST(StreamText, NonAsciiIdentifiersPutTheByteOrderMarkFirst)
     const Object odd = readText("object A: TA\r\n  P = \xEF\xBB\xBFx\r\nend\r\n");
     EXPECT_EQ(odd.properties[0].value.text, QString(QChar(0xFEFF)) + "x");
     EXPECT_EQ(readText(writeText(odd)), odd);
+    // So is a UTF-8 sequence cut short: it becomes a replacement character.
+    const Object cut = readText("object A: TA\r\n  P = \xEE\r\nend\r\n");
+    EXPECT_EQ(cut.properties[0].value.text, QString(QChar(0xFFFD)));
 
     o.name = QString::fromUtf8("Rapportá");
     EXPECT_TRUE(writeText(o).startsWith("\xEF\xBB\xBF"));
@@ -398,4 +405,19 @@ TEST(StreamText, ConvertersRoundTripThroughTheBinaryForm)
     const QByteArray binary = textToBinary(everyKind);
     EXPECT_EQ(binary.at(0), BinaryMarker);
     EXPECT_EQ(binaryToText(binary).toStdString(), everyKind.toStdString());
+}
+
+TEST(StreamText, FileOfPartsInEitherFormReadsPartByPart)
+{
+    const QByteArray header = crlf({"object Header: TComponentFileHeader", "  ReportTitle = 'Ritten'", "  UserData = {}", "end"});
+    const QByteArray data = crlf({"object RuntimeDatamodule: TRuntimeDatamodule", "end"});
+    const QByteArray report = crlf({"object KorvelReport: TDesignKorvelReport", "  object DetailBand: TKRDesignBand", "  end", "end"});
+    const QByteArray file = header + textToBinary(data) + report;
+
+    qsizetype pos = 0;
+    EXPECT_EQ(readPartText(file, &pos), header.chopped(2));
+    EXPECT_EQ(readPartText(file, &pos), data) << "a binary part comes back as text";
+    EXPECT_EQ(readPartText(file, &pos), report.chopped(2));
+    EXPECT_TRUE(onlyBlanksFrom(file, pos)) << "no add-on part follows";
+    EXPECT_THROW(readPartText(file, &pos), Error);
 }
