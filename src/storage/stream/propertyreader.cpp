@@ -2,6 +2,7 @@
 #include "storage/stream/propertyvalues.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QWidget>
 
 #include "platform/classregistry.h"
@@ -87,8 +88,19 @@ private:
     {
         if (Component *c = Component::from(o))
             c->setState(Component::Loading, true);
-        if (!m_readInto.contains(o))
+        remember(o);
+    }
+
+    // Everything read into gets loaded() once, in the order first touched.
+    void remember(QObject *o)
+    {
+        // An address seen before may belong to a new object once the old
+        // one is gone (a collection read twice), hence the guarded pointer.
+        auto it = m_seen.constFind(o);
+        if (it == m_seen.cend() || it->isNull()) {
+            m_seen.insert(o, QPointer<QObject>(o));
             m_readInto.append(o);
+        }
     }
 
     void endLoading()
@@ -133,8 +145,7 @@ private:
                 skip(target, p.name, QStringLiteral("onbekende eigenschap"));
                 return;
             }
-            if (!m_readInto.contains(nested))
-                m_readInto.append(nested);
+            remember(nested);
             holder = nested;
         }
     }
@@ -189,8 +200,7 @@ private:
             QObject *o = collection->addItem();
             if (!o)
                 continue;
-            if (!m_readInto.contains(o))
-                m_readInto.append(o);
+            remember(o);
             for (const Property &p : item.properties)
                 property(o, p);
         }
@@ -253,6 +263,7 @@ private:
     ReadReport m_report;
     QList<Pending> m_pending;
     QList<QPointer<QObject>> m_readInto;
+    QHash<QObject *, QPointer<QObject>> m_seen;
 };
 
 } // namespace

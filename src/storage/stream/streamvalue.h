@@ -112,8 +112,9 @@ private:
     QString m_message;
 };
 
-// UTF-8 that keeps a leading U+FEFF as a character (QString::fromUtf8 drops
-// it, which could leave an identifier empty).
+// UTF-8 that keeps a leading U+FEFF as a character and replaces a sequence
+// cut short at the end (QString::fromUtf8 drops both, which could leave an
+// identifier empty).
 QString decodeUtf8(const QByteArray &bytes);
 
 // Windows-1252, the code page of 8-bit strings in report files.

@@ -1,6 +1,7 @@
 #include "storage/stream/textform.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace korvel::stream {
 
@@ -83,9 +84,12 @@ QByteArray formatExtended(long double value)
 {
     if (value != value || value - value != 0)
         return formatNonFinite(value);
-    // The largest extended has 4933 integer digits.
-    static thread_local char buffer[5100];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 18);
+    // Fixed notation up to 1e18; beyond that (never a length or a factor of
+    // a report) the exponent form, which the reader takes as well, so that
+    // 10 bytes of a binary part cannot grow into 5000 characters of text.
+    char buffer[64];
+    const auto format = std::fabs(value) < 1e18L ? std::chars_format::fixed : std::chars_format::scientific;
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, format, 18);
     if (result.ec != std::errc())
         return formatNonFinite(value);
     return QByteArray(buffer, result.ptr - buffer);
