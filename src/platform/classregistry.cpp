@@ -51,10 +51,12 @@ QString ClassRegistry::nameOf(const QMetaObject *meta) const
 {
     if (!meta)
         return {};
+    // In registration order, so a class known under two names is always
+    // written under the first.
     for (const QString &name : m_order) {
-        const Entry &e = m_entries[name.toLower()];
-        if (e.meta == meta)
-            return e.name;
+        auto it = m_entries.constFind(name.toLower());
+        if (it != m_entries.cend() && it->meta == meta)
+            return it->name;
     }
     return {};
 }
