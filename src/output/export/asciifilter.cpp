@@ -1,0 +1,73 @@
+#include "output/export/asciifilter.h"
+
+#include "output/export/exporthost.h"
+#include "output/export/exportsettings.h"
+#include "output/krerror.h"
+
+#include <QDir>
+#include <QFile>
+#include <cmath>
+
+namespace korvel {
+
+TKRAsciiExportFilter::TKRAsciiExportFilter(const QString &fileName) : TKRExportFilter(fileName) {}
+
+QString TKRAsciiExportFilter::GetDescription() const { return QStringLiteral("Tekst export (ASCII) filter"); }
+QString TKRAsciiExportFilter::GetExtension() const { return QStringLiteral("TXT"); }
+QString TKRAsciiExportFilter::GetFilterName() const { return QStringLiteral("Tekstbestand"); }
+
+void TKRAsciiExportFilter::Start(int paperWidth, int paperLength, const QFont &font)
+{
+    TKRExportFilter::Start(paperWidth, paperLength, font);
+    Lines.clear();
+    m_page.fill(QString());
+    m_charWidth = m_charHeight = exportCharacterSize(font);
+    m_lineCount = int(std::nearbyint(paperLength / m_charHeight));
+}
+
+void TKRAsciiExportFilter::NewPage()
+{
+    m_page.fill(QString());
+}
+
+void TKRAsciiExportFilter::TextOut(const QFont &, const QColor &, double x, double y, int alignment,
+                                   const QString &text)
+{
+    if (m_charWidth <= 0 || m_charHeight <= 0)
+        return;
+    double column = x / m_charWidth * ColumnFactor;
+    const double line = y / m_charHeight;
+    if (alignment == 1)
+        column -= text.size();
+    else if (alignment == 2)
+        column -= text.size() / 2.0; // a centred text is centred on its anchor
+    const double lineIndex = std::nearbyint(line);
+    if (!(lineIndex >= 0 && lineIndex < PageLines))
+        return;
+    // A right-aligned text longer than its position starts at the margin.
+    const qsizetype at = qsizetype(qMax(0.0, std::nearbyint(column)));
+    QString &buffer = m_page[size_t(lineIndex)];
+    if (buffer.size() < at)
+        buffer += QString(at - buffer.size(), QLatin1Char(' '));
+    buffer.replace(at, qMin(text.size(), buffer.size() - at), text);
+}
+
+void TKRAsciiExportFilter::EndPage()
+{
+    const int last = qMin(m_lineCount, PageLines);
+    for (int i = 0; i < last; ++i)
+        if (!m_page[size_t(i)].isEmpty())
+            Lines.append(m_page[size_t(i)]);
+}
+
+void TKRAsciiExportFilter::Finish()
+{
+    TKRExportFilter::Finish();
+    const QByteArray bytes = encodeLines(Lines, TKRExportSettings::textEncoding());
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw EKRError(QStringLiteral("Het bestand \"%1\" kon niet worden geschreven: %2")
+                           .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+}
+
+} // namespace korvel

@@ -1,0 +1,51 @@
+#include "output/export/csvfilter.h"
+
+#include "output/export/exportsettings.h"
+#include "output/krerror.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace korvel {
+
+TKRCommaSeparatedFilter::TKRCommaSeparatedFilter(const QString &fileName) : TKRAbstractExportFilter(fileName) {}
+
+QString TKRCommaSeparatedFilter::GetDescription() const { return QStringLiteral("Komma gescheiden tekstbestand"); }
+QString TKRCommaSeparatedFilter::GetExtension() const { return QStringLiteral("CSV"); }
+QString TKRCommaSeparatedFilter::GetFilterName() const { return QStringLiteral("Komma gescheiden"); }
+
+QString TKRCommaSeparatedFilter::QuoteCell(const QString &text)
+{
+    // A quote inside the cell is doubled; left single it would end the cell
+    // early and every reader would split or merge the fields after it.
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void TKRCommaSeparatedFilter::ProcessPage()
+{
+    TKRAbstractExportFilter::ProcessPage();
+    const QChar separator = TKRExportSettings::separator();
+    for (int line = 1; line <= LineCount(); ++line) {
+        QString text;
+        for (int column = 1; column <= ColumnCount(); ++column) {
+            text += QuoteCell(Cell(line, column));
+            if (column < ColumnCount())
+                text += separator;
+        }
+        Lines.append(text);
+    }
+}
+
+void TKRCommaSeparatedFilter::Finish()
+{
+    TKRAbstractExportFilter::Finish();
+    const QByteArray bytes = encodeLines(Lines, TKRExportSettings::textEncoding());
+    QFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
+        throw EKRError(QStringLiteral("Het bestand \"%1\" kon niet worden geschreven: %2")
+                           .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+}
+
+} // namespace korvel

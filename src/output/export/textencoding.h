@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+namespace korvel {
+
+namespace exportenums {
+Q_NAMESPACE
+
+// The text encodings an export file can be written in.
+enum class TKRTextEncoding {
+    ASCIIEncoding,
+    BigEndianUnicodeEncoding,
+    DefaultEncoding, // the system's 8-bit code page
+    UnicodeEncoding, // UTF-16, little-endian
+    UTF7Encoding,
+    UTF8Encoding,
+};
+Q_ENUM_NS(TKRTextEncoding)
+
+} // namespace exportenums
+
+using exportenums::TKRTextEncoding;
+
+// The byte-order mark that starts a file in this encoding; empty for the
+// encodings that have none (ASCII, the 8-bit code page and UTF-7).
+QByteArray byteOrderMark(TKRTextEncoding encoding);
+
+// The text in the encoding, without a byte-order mark. Characters the
+// encoding cannot hold become '?' (ASCII) or the code page's stand-in.
+QByteArray encodeText(const QString &text, TKRTextEncoding encoding);
+
+// A whole text file: the byte-order mark, then every line followed by CR LF.
+QByteArray encodeLines(const QStringList &lines, TKRTextEncoding encoding);
+
+} // namespace korvel
