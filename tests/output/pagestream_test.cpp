@@ -1,6 +1,7 @@
 #include "pages_support.h"
 
 #include "output/pagelist.h"
+#include "output/krerror.h"
 #include "output/printer.h"
 #include "output/stream.h"
 #include "support/testsupport.h"
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
@@ -306,4 +308,60 @@ TEST(PageStreamEdges, DamagedFilesAreRefusedWithAMessage)
     TKRPrinter printer;
     EXPECT_FALSE(printer.LoadFromFile(dir.filePath(QStringLiteral("bestaat-niet.KRP"))));
     EXPECT_TRUE(printer.errorString().contains(QStringLiteral("bestaat-niet.KRP")));
+}
+
+TEST(PageStreamEdges, DamagedCopiesOfAGoodFileNeverCrash)
+{
+    QTemporaryDir dir;
+    for (bool compressed : {false, true}) {
+        TKRPrinter source;
+        source.setCompression(compressed);
+        generatePages(source, 3);
+        const QString goodPath = dir.filePath(QStringLiteral("bron.KRP"));
+        ASSERT_TRUE(source.SaveToFile(goodPath));
+        const QByteArray good = readAll(goodPath);
+        QRandomGenerator random(compressed ? 7 : 8);
+        for (int round = 0; round < 150; ++round) {
+            QByteArray bad = good;
+            for (int i = 1 + random.bounded(6); i > 0; --i)
+                bad[random.bounded(int(bad.size()))] = char(random.bounded(256));
+            if (random.bounded(4) == 0)
+                bad.truncate(random.bounded(int(bad.size())));
+            const QString path = writeFile(dir, QStringLiteral("mutant.KRP"), bad);
+            TKRPrinter printer;
+            if (printer.LoadFromFile(path))
+                for (int n : {1, 3, 2, 1, 3})
+                    if (const auto page = printer.PageByNumber(n))
+                        page->toImage(24);
+        }
+    }
+    SUCCEED();
+}
+
+TEST(PageStreamEdges, FailuresToWriteAreReported)
+{
+    QTemporaryDir dir;
+    TKRPrinter printer;
+    generatePages(printer, 1);
+    EXPECT_FALSE(printer.SaveToFile(dir.filePath(QStringLiteral("geen-map/rapport.KRP"))));
+    EXPECT_TRUE(printer.errorString().contains(QStringLiteral("rapport.KRP")));
+
+    // A temporary "folder" that is a file: the stream cannot leave memory,
+    // and the run is told so instead of losing pages silently.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", writeFile(dir, QStringLiteral("geen-map"), "x").toUtf8());
+    TKRPrinter small;
+    small.setMemoryLimit(1000);
+    QString message;
+    try {
+        generatePages(small, 5);
+    } catch (const EKRError &e) {
+        message = e.message();
+    }
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", tmp);
+    EXPECT_TRUE(message.contains(QStringLiteral("tijdelijk"))) << message.toStdString();
+    EXPECT_EQ(small.pageList().pageCount(), 1) << "the page that fitted in memory is kept";
 }
