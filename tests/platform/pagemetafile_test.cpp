@@ -293,3 +293,21 @@ TEST(PageMetafile, DamagedPayloadsNeverCrash)
     }
     SUCCEED();
 }
+
+TEST(PageMetafile, RotatedTextStaysRotated)
+{
+    PageMetafile page(QSize(200, 400));
+    {
+        QPainter p(&page);
+        p.setFont(arial(16));
+        p.translate(100, 350);
+        p.rotate(-90);
+        p.drawText(QPointF(0, 0), QStringLiteral("Verticale kop"));
+    }
+    for (double dpi : {96.0, 192.0}) {
+        const QRect box = inkBox(page.toImage(dpi));
+        ASSERT_FALSE(box.isNull());
+        EXPECT_GT(box.height(), 3 * box.width()) << dpi;
+        EXPECT_LE(box.bottom(), int(352 * dpi / 96)) << dpi;
+    }
+}
