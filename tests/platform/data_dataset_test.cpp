@@ -628,7 +628,7 @@ TEST_P(DataSetTest, MainWindowDatasets)
         EXPECT_STREQ(f->metaObject()->className(), s.cls);
         EXPECT_EQ(f->Size(), s.size) << s.name;
         EXPECT_EQ(f->ReadOnly(), s.readOnly) << s.name;
-        EXPECT_EQ(f->parent(), &window);
+        EXPECT_EQ(f->parent(), m.ADOTOSBDR);
     }
     m.ADOTOSBDR->Open();
     EXPECT_EQ(m.ADOTOSBDR->RecordCount(), 2);

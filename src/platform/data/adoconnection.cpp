@@ -281,7 +281,7 @@ QString connectionErrorText(const TConnectionPlan &plan, const QString &driverTe
 // ---------------------------------------------------------------- TADOConnection
 
 TADOConnection::TADOConnection(QObject *owner)
-    : QObject(owner), m_qtName(QStringLiteral("korvel-ado-%1").arg(++connectionCounter))
+    : QObject(owner), Component(this, Component::from(owner)), m_qtName(QStringLiteral("korvel-ado-%1").arg(++connectionCounter))
 {
 }
 

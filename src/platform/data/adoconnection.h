@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/component.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -42,7 +44,7 @@ QString sqlServerOdbcDriver();
 void setSqlServerOdbcDriver(const QString &name);
 
 // The program's database connection.
-class TADOConnection : public QObject
+class TADOConnection : public QObject, public Component
 {
     Q_OBJECT
     Q_PROPERTY(QString ConnectionString READ ConnectionString WRITE SetConnectionString)
@@ -50,6 +52,9 @@ class TADOConnection : public QObject
     Q_PROPERTY(QString Provider READ Provider WRITE SetProvider)
     Q_PROPERTY(bool Connected READ Connected WRITE SetConnected)
     Q_PROPERTY(int ConnectionTimeout READ ConnectionTimeout WRITE SetConnectionTimeout)
+    Q_CLASSINFO("default:LoginPrompt", "True")
+    Q_CLASSINFO("default:Connected", "False")
+    Q_CLASSINFO("default:ConnectionTimeout", "15")
 
 public:
     Q_INVOKABLE explicit TADOConnection(QObject *owner = nullptr);

@@ -39,6 +39,8 @@ class TTable : public TDataSet
     Q_PROPERTY(QString MasterFields READ MasterFields WRITE SetMasterFields)
     Q_PROPERTY(bool ReadOnly READ ReadOnly WRITE SetReadOnly)
     Q_PROPERTY(bool Exclusive READ Exclusive WRITE SetExclusive)
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_CLASSINFO("default:Exclusive", "False")
 
 public:
     Q_INVOKABLE explicit TTable(QObject *owner = nullptr);
@@ -87,6 +89,8 @@ class TQuery : public TCustomSQLDataSet
     Q_PROPERTY(QString SessionName READ SessionName WRITE SetSessionName)
     Q_PROPERTY(bool RequestLive READ RequestLive WRITE SetRequestLive)
     Q_PROPERTY(bool UniDirectional READ UniDirectional WRITE SetUniDirectional)
+    Q_CLASSINFO("default:RequestLive", "False")
+    Q_CLASSINFO("default:UniDirectional", "False")
 
 public:
     Q_INVOKABLE explicit TQuery(QObject *owner = nullptr);

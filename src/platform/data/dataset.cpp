@@ -106,6 +106,7 @@ public:
     bool autoCalc = true;
     bool inMasterChange = false;
     bool computedWhileOpen = true; // field kinds cannot change while open
+    bool streamedActive = false;
 
     QHash<QString, QHash<QString, int>> lookupIndex; // key fields -> key -> physical row
 
@@ -190,7 +191,10 @@ public:
 
 // ---------------------------------------------------------------- lifetime
 
-TDataSet::TDataSet(QObject *owner) : QObject(owner), d(std::make_unique<TDataSetPrivate>(this)) {}
+TDataSet::TDataSet(QObject *owner)
+    : QObject(owner), Component(this, Component::from(owner)), d(std::make_unique<TDataSetPrivate>(this))
+{
+}
 
 TDataSet::~TDataSet()
 {
@@ -278,7 +282,10 @@ void TDataSetPrivate::bindFields()
         fields.clear();
         for (int c = 0; c < result.columns.size(); ++c) {
             const TFieldDef &def = result.columns.at(c);
-            TField *f = createFieldForType(def.DataType, q);
+            // no parent at first: an automatic field must not join as a
+            // persistent one, nor be owned by (and stored with) a component
+            TField *f = createFieldForType(def.DataType, nullptr);
+            f->setParent(q);
             f->m_automatic = true;
             f->m_fieldName = def.Name;
             if (def.DataType == ftString || def.DataType == ftWideString || def.DataType == ftFixedChar
@@ -346,12 +353,24 @@ bool TDataSet::Active() const { return d->active; }
 
 void TDataSet::SetActive(bool on)
 {
+    if (hasState(Component::Loading)) {
+        d->streamedActive = on;
+        return;
+    }
     if (on == d->active)
         return;
     if (on)
         Open();
     else
         Close();
+}
+
+void TDataSet::loaded()
+{
+    if (d->streamedActive && !d->active) {
+        d->streamedActive = false;
+        Open();
+    }
 }
 
 void TDataSet::Refresh()
@@ -822,7 +841,13 @@ void TDataSet::UpdateFieldDefs()
 
 TField *TDataSet::CreatePersistentField(const TFieldDef &def, QObject *owner)
 {
-    TField *f = createFieldForType(def.DataType, owner);
+    if (d->active)
+        RaiseError(QStringLiteral("velden kunnen niet worden toegevoegd aan een geopende dataset"));
+    if (FindField(def.Name))
+        RaiseError(QStringLiteral("dubbele veldnaam '%1'").arg(def.Name));
+    TField *f = createFieldForType(def.DataType, this);
+    if (Component *c = Component::from(owner))
+        c->insertComponent(f);
     f->SetFieldName(def.Name);
     if (def.DataType == ftString || def.DataType == ftWideString || def.DataType == ftFixedChar
         || def.DataType == ftBytes || def.DataType == ftVarBytes || def.DataType == ftBCD || def.DataType == ftFMTBcd)
@@ -831,12 +856,6 @@ TField *TDataSet::CreatePersistentField(const TFieldDef &def, QObject *owner)
     QString name = objectName() + def.Name;
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_]")), QStringLiteral("_"));
     f->setObjectName(name);
-    try {
-        f->SetDataSet(this);
-    } catch (...) {
-        delete f;
-        throw;
-    }
     return f;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component.h"
 #include "platform/data/datatypes.h"
 #include "platform/data/field.h"
 #include "platform/data/datasource.h"
@@ -41,13 +42,16 @@ using TFieldDefs = QList<TFieldDef>;
 // Cursor rules: after Open and First, Bof is true; Next on the last record
 // sets Eof and stays on it; Prior on the first sets Bof and stays on it. An
 // empty dataset is both Bof and Eof. RecNo counts from 1 (0 when empty).
-class TDataSet : public QObject
+class TDataSet : public QObject, public Component
 {
     Q_OBJECT
     Q_PROPERTY(bool Active READ Active WRITE SetActive)
     Q_PROPERTY(QString Filter READ Filter WRITE SetFilter)
     Q_PROPERTY(bool Filtered READ Filtered WRITE SetFiltered)
     Q_PROPERTY(bool AutoCalcFields READ AutoCalcFields WRITE SetAutoCalcFields)
+    Q_CLASSINFO("default:Active", "False")
+    Q_CLASSINFO("default:Filtered", "False")
+    Q_CLASSINFO("default:AutoCalcFields", "True")
 
 public:
     // What a statement produced; filled by InternalExecute.
@@ -58,6 +62,8 @@ public:
         int rowCount() const { return rows.rowCount(); }
     };
 
+    // owner is the QObject parent; when it is a component it owns the
+    // dataset too (a data module, a window).
     explicit TDataSet(QObject *owner = nullptr);
     ~TDataSet() override;
 
@@ -72,6 +78,9 @@ public:
     void SetActive(bool on);
     // Runs the statement again and keeps the position when possible.
     void Refresh();
+    // A stored "Active = True" opens the dataset once the whole layout is
+    // read (its connection and master may come later in the stream).
+    void loaded() override;
 
     // --- navigation --------------------------------------------------------
     void First();
@@ -116,7 +125,8 @@ public:
     // (the statement runs without fetching rows).
     const TFieldDefs &FieldDefs();
     void UpdateFieldDefs();
-    // A persistent field of the right class for a column, owned by owner.
+    // A persistent field of the right class for a column: nested in this
+    // dataset, owned as a component by owner (or by the dataset's owner).
     TField *CreatePersistentField(const TFieldDef &def, QObject *owner);
     // Values of several fields ("a;b") of the current record.
     QVariantList FieldValues(const QString &fieldNames) const;

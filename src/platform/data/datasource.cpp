@@ -4,7 +4,7 @@
 
 namespace korvel {
 
-TDataSource::TDataSource(QObject *owner) : QObject(owner) {}
+TDataSource::TDataSource(QObject *owner) : QObject(owner), Component(this, Component::from(owner)) {}
 
 TDataSource::~TDataSource()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/component.h"
+
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -11,13 +13,15 @@ class TDataSet;
 // Links a dataset to its users: grids, data-aware elements and detail
 // datasets that follow it (master-detail). A detail listens to DataChanged,
 // emitted after the dataset opened, closed or moved to another record.
-class TDataSource : public QObject
+class TDataSource : public QObject, public Component
 {
     Q_OBJECT
     Q_MOC_INCLUDE("platform/data/dataset.h")
     Q_PROPERTY(korvel::TDataSet *DataSet READ DataSet WRITE SetDataSet)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(bool AutoEdit READ AutoEdit WRITE SetAutoEdit)
+    Q_CLASSINFO("default:Enabled", "True")
+    Q_CLASSINFO("default:AutoEdit", "True")
 
 public:
     Q_INVOKABLE explicit TDataSource(QObject *owner = nullptr);

@@ -108,11 +108,22 @@ double parseNumber(const QString &text, bool &ok)
 
 TField::TField(QObject *owner) : TField(ftUnknown, 0, owner) {}
 
+namespace {
+Component *componentOwnerFor(QObject *parent)
+{
+    if (auto *ds = qobject_cast<TDataSet *>(parent))
+        return ds->owner();
+    return Component::from(parent);
+}
+} // namespace
+
 TField::TField(TFieldType type, int defaultSize, QObject *owner)
-    : QObject(owner), m_dataType(type), m_size(defaultSize)
+    : QObject(owner), Component(this, componentOwnerFor(owner)), m_dataType(type), m_size(defaultSize)
 {
     if (categoryOf(type) == Category::Integer || categoryOf(type) == Category::Float)
         m_alignment = taRightJustify;
+    if (auto *ds = qobject_cast<TDataSet *>(owner); ds && !ds->Active())
+        SetDataSet(ds);
 }
 
 TField::~TField()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component.h"
 #include "platform/data/datatypes.h"
 
 #include <QByteArray>
@@ -21,11 +22,16 @@ class TDataSet;
 // module, a window) and attached with SetDataSet; automatic fields are made
 // by the dataset when it opens without persistent fields, and freed when it
 // closes. Deleting a field detaches it from its dataset.
-class TField : public QObject
+//
+// A field made with a dataset as QObject parent (as a stored layout nests it)
+// joins that dataset and is owned, as a component, by the dataset's owner;
+// the dataset frees it with itself.
+class TField : public QObject, public Component
 {
     Q_OBJECT
     Q_MOC_INCLUDE("platform/data/dataset.h")
-    Q_PROPERTY(korvel::TDataSet *DataSet READ DataSet WRITE SetDataSet)
+    // Nesting under the dataset in a stored layout says which dataset.
+    Q_PROPERTY(korvel::TDataSet *DataSet READ DataSet WRITE SetDataSet STORED false)
     Q_PROPERTY(QString FieldName READ FieldName WRITE SetFieldName)
     Q_PROPERTY(QString DisplayLabel READ DisplayLabel WRITE SetDisplayLabel)
     Q_PROPERTY(int DisplayWidth READ DisplayWidth WRITE SetDisplayWidth)
@@ -45,6 +51,12 @@ class TField : public QObject
     Q_PROPERTY(korvel::TDataEnums::TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(QString EditMask READ EditMask WRITE SetEditMask)
     Q_PROPERTY(QString Origin READ Origin WRITE SetOrigin)
+    Q_CLASSINFO("default:FieldKind", "fkData")
+    Q_CLASSINFO("default:LookupCache", "False")
+    Q_CLASSINFO("default:ReadOnly", "False")
+    Q_CLASSINFO("default:Required", "False")
+    Q_CLASSINFO("default:Visible", "True")
+    Q_CLASSINFO("default:Size", "0")
 
 public:
     explicit TField(QObject *owner = nullptr);
@@ -176,6 +188,9 @@ class TStringField : public TField
     Q_OBJECT
     Q_PROPERTY(bool FixedChar READ FixedChar WRITE SetFixedChar)
     Q_PROPERTY(bool Transliterate READ Transliterate WRITE SetTransliterate)
+    Q_CLASSINFO("default:Size", "20")
+    Q_CLASSINFO("default:FixedChar", "False")
+    Q_CLASSINFO("default:Transliterate", "True")
 public:
     Q_INVOKABLE explicit TStringField(QObject *owner = nullptr);
     bool FixedChar() const { return m_fixedChar; }
@@ -236,6 +251,8 @@ class TIntegerField : public TNumericField
     Q_OBJECT
     Q_PROPERTY(int MaxValue READ MaxValue WRITE SetMaxValue)
     Q_PROPERTY(int MinValue READ MinValue WRITE SetMinValue)
+    Q_CLASSINFO("default:MaxValue", "0")
+    Q_CLASSINFO("default:MinValue", "0")
 public:
     Q_INVOKABLE explicit TIntegerField(QObject *owner = nullptr);
     int MaxValue() const { return m_maxValue; }
@@ -286,6 +303,8 @@ class TFloatField : public TNumericField
     Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
     Q_PROPERTY(double MaxValue READ MaxValue WRITE SetMaxValue)
     Q_PROPERTY(double MinValue READ MinValue WRITE SetMinValue)
+    Q_CLASSINFO("default:Currency", "False")
+    Q_CLASSINFO("default:Precision", "15")
 public:
     Q_INVOKABLE explicit TFloatField(QObject *owner = nullptr);
     bool Currency() const { return m_currency; }
@@ -320,6 +339,9 @@ class TBCDField : public TNumericField
     Q_OBJECT
     Q_PROPERTY(bool Currency READ Currency WRITE SetCurrency)
     Q_PROPERTY(int Precision READ Precision WRITE SetPrecision)
+    Q_CLASSINFO("default:Currency", "False")
+    Q_CLASSINFO("default:Precision", "0")
+    Q_CLASSINFO("default:Size", "4")
 public:
     Q_INVOKABLE explicit TBCDField(QObject *owner = nullptr);
     bool Currency() const { return m_currency; }

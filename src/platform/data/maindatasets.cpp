@@ -8,7 +8,7 @@ namespace korvel {
 void addPersistentFields(TDataSet *dataSet, QObject *owner, std::initializer_list<FieldDefinition> definitions)
 {
     for (const FieldDefinition &def : definitions) {
-        TField *f = createFieldOfClass(QString::fromLatin1(def.className), owner);
+        TField *f = createFieldOfClass(QString::fromLatin1(def.className), nullptr);
         if (!f)
             throw EDatabaseError(QStringLiteral("Onbekende veldklasse '%1'").arg(QLatin1String(def.className)));
         f->SetFieldName(QString::fromLatin1(def.fieldName));
@@ -16,7 +16,15 @@ void addPersistentFields(TDataSet *dataSet, QObject *owner, std::initializer_lis
             f->SetSize(def.size);
         f->SetReadOnly(def.readOnly);
         f->setObjectName(dataSet->objectName() + QString::fromLatin1(def.fieldName));
-        f->SetDataSet(dataSet);
+        try {
+            f->SetDataSet(dataSet);
+        } catch (...) {
+            delete f;
+            throw;
+        }
+        f->setParent(dataSet);
+        if (Component *c = Component::from(owner))
+            c->insertComponent(f);
     }
 }
 

@@ -11,8 +11,9 @@ class TADOQuery;
 
 // The main window's two datasets: ADOTOSBDR ("select * from bedrijven ",
 // the 46 persistent fields of the company table) and ADODatabases ("select
-// * from DatabaseInstellingen"). Both are created closed, owned by owner,
-// bound to connection (may be nullptr), their fields owned by owner too.
+// * from DatabaseInstellingen"). Both are created closed, children of owner
+// (and owned by it when it is a component), bound to connection (may be
+// nullptr); their persistent fields are nested in them.
 struct MainDatasets
 {
     TADOQuery *ADOTOSBDR = nullptr;
@@ -30,7 +31,8 @@ struct FieldDefinition
 };
 
 class TDataSet;
-// Creates persistent fields on dataSet, owned by owner, named dataset name +
+// Creates persistent fields on dataSet (nested in it, freed with it; owned
+// as components by owner when that is a component), named dataset name +
 // field name (as a designer would name them).
 void addPersistentFields(TDataSet *dataSet, QObject *owner,
                          std::initializer_list<FieldDefinition> definitions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component.h"
 #include "platform/data/datatypes.h"
 
 #include <QDateTime>
@@ -83,7 +84,7 @@ private:
 
 // The ordered parameters of a query. Names are matched without regard to
 // case; a name used twice in the SQL text is one parameter.
-class TParams : public QObject
+class TParams : public QObject, public Collection
 {
     Q_OBJECT
 public:
@@ -103,6 +104,12 @@ public:
     // their state.
     void AssignValues(const TParams &other);
     QString ParamNames() const;            // "a;b;c"
+
+    // Stored layouts write the parameters as a collection.
+    int itemCount() const override { return Count(); }
+    QObject *item(int index) const override { return Items(index); }
+    QObject *addItem() override { return CreateParam(ftUnknown, QString()); }
+    void clearItems() override { Clear(); }
 
 private:
     QList<TParam *> m_items;

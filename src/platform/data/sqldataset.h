@@ -20,6 +20,8 @@ class TCustomSQLDataSet : public TDataSet
     Q_PROPERTY(QStringList SQL READ SQL WRITE SetSQL)
     Q_PROPERTY(korvel::TDataSource *DataSource READ DataSource WRITE SetDataSource)
     Q_PROPERTY(bool ParamCheck READ ParamCheck WRITE SetParamCheck)
+    Q_PROPERTY(korvel::TParams *Params READ Params)
+    Q_CLASSINFO("default:ParamCheck", "True")
 
 public:
     explicit TCustomSQLDataSet(QObject *owner = nullptr);
