@@ -51,6 +51,7 @@ void addSampleTable(const QString &file)
         ASSERT_TRUE(q.exec());
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO proef (id) VALUES (2)")));
         ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO proef (id, moment) VALUES (3, '2026-12-24 00:00:00')")));
+        ASSERT_TRUE(q.exec(QStringLiteral("CREATE INDEX klanten_naam ON klanten (kla_naam)")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("fixture"));
@@ -522,6 +523,31 @@ TEST_P(DataSetTest, FilterNarrowsTheRows)
     const QString e2 = expectError([&] { q->SetFilter(QStringLiteral("bestaatniet = 1")); });
     EXPECT_TRUE(e2.contains(QLatin1String("bestaatniet"))) << e2.toStdString();
     EXPECT_EQ(q->Filter(), QStringLiteral("kla_id > 25"));
+}
+
+TEST_P(DataSetTest, TablesReadInIndexOrder)
+{
+    TTable klanten(&m_owner);
+    klanten.setObjectName(QStringLiteral("Klanten"));
+    klanten.SetTableName(QStringLiteral("klanten"));
+    EXPECT_TRUE(klanten.IndexNames().contains(QStringLiteral("klanten_naam")));
+    EXPECT_TRUE(TSession::TableNames(QString()).contains(QStringLiteral("ritten")));
+    klanten.SetIndexName(QStringLiteral("klanten_naam"));
+    klanten.Open();
+    QStringList names;
+    for (; !klanten.Eof(); klanten.Next())
+        names << klanten.FieldByName(QStringLiteral("kla_naam"))->AsString();
+    QStringList sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(names, sorted);
+    EXPECT_EQ(names.size(), 30);
+    klanten.SetIndexFieldNames(QStringLiteral("kla_soort;kla_id"));
+    EXPECT_EQ(klanten.IndexName(), QString());
+    klanten.First();
+    EXPECT_EQ(klanten.FieldByName(QStringLiteral("kla_soort"))->AsString(), QStringLiteral("Gemeente"));
+    klanten.Close();
+    klanten.SetIndexName(QStringLiteral("bestaat_niet"));
+    EXPECT_TRUE(expectError([&] { klanten.Open(); }).contains(QLatin1String("bestaat_niet")));
 }
 
 TEST_P(DataSetTest, LocateLookupAndBookmarks)

@@ -162,6 +162,14 @@ TEST_F(FieldTest, PersistentFieldsBelongToTheirOwner)
     laat->SetFieldName(QStringLiteral("aantal"));
     EXPECT_FALSE(expectError([&] { laat->SetDataSet(&ds); }).isEmpty()); // not while open
     EXPECT_FALSE(expectError([&] { naam->SetFieldName(QStringLiteral("anders")); }).isEmpty());
+    ds.Close();
+    auto *tweede = new TStringField(&owner);
+    tweede->SetFieldName(QStringLiteral("tekst"));
+    tweede->SetDataSet(&ds);
+    EXPECT_TRUE(expectError([&] { tweede->SetFieldName(QStringLiteral("Naam")); }).contains(QLatin1String("dubbele veldnaam")));
+    EXPECT_EQ(tweede->FieldName(), QStringLiteral("tekst"));
+    EXPECT_EQ(ds.FindField(QStringLiteral("naam")), naam);
+    delete tweede;
 
     // Freeing a field takes it out of the dataset; freeing the dataset leaves
     // the field detached.

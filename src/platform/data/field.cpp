@@ -147,9 +147,16 @@ void TField::SetDataSet(TDataSet *dataSet)
 
 void TField::SetFieldName(const QString &name)
 {
-    if (m_dataSet && m_dataSet->Active() && name != m_fieldName)
-        throw EDatabaseError(QStringLiteral("Veldnaam van '%1' kan niet gewijzigd worden terwijl %2 geopend is")
-                                 .arg(m_fieldName, m_dataSet->objectName()));
+    if (name == m_fieldName)
+        return;
+    if (m_dataSet) {
+        if (m_dataSet->Active())
+            throw EDatabaseError(QStringLiteral("Veldnaam van '%1' kan niet gewijzigd worden terwijl %2 geopend is")
+                                     .arg(m_fieldName, m_dataSet->objectName()));
+        TField *other = name.isEmpty() ? nullptr : m_dataSet->FindField(name);
+        if (other && other != this)
+            throw EDatabaseError(QStringLiteral("%1: dubbele veldnaam '%2'").arg(m_dataSet->objectName(), name));
+    }
     m_fieldName = name;
     if (m_dataSet)
         m_dataSet->moveField(this, Index()); // refreshes the name index
