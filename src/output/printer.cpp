@@ -102,9 +102,10 @@ void TKRPrinter::BeginDocument()
     m_pagesThisDocument = 0;
     if (m_destination == pdPrinter) {
         ensureSettingsRead();
-        if (printerInstalled())
+        if (printerInstalled()) {
             applyPrinterSettings();
-        ensureSettingsRead();
+            m_settings.readOffsets(*printerObject());
+        }
         m_leftWaste = m_settings.leftOffset;
         m_topWaste = m_settings.topOffset;
         setFactorsFromPrinter(double(LowFactor));
@@ -478,7 +479,7 @@ void TKRPrinter::PrintStoredPages()
     printer->setDocName(m_title);
     endPrintJob();
     applyPrinterSettings();
-    readPrinterSettings(true);
+    m_settings.readOffsets(*printer);
     // A cancel of the generation that made these pages must not stop printing them.
     m_cancelled = false;
     const int first = m_firstPage > 0 ? m_firstPage : 1;

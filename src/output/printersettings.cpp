@@ -197,6 +197,18 @@ bool TPrinterSettings::read(const QPrinter *printer, int index)
     return true;
 }
 
+void TPrinterSettings::readOffsets(const QPrinter &printer)
+{
+    TKRDeviceMode mode;
+    TKRPrinterCaps caps;
+    if (!readDriver(printer, mode, caps))
+        return;
+    dpiX = caps.dpiX;
+    dpiY = caps.dpiY;
+    leftOffset = roundEven(double(caps.physicalOffset.x()) / dpiX * 254);
+    topOffset = roundEven(double(caps.physicalOffset.y()) / dpiY * 254);
+}
+
 void TPrinterSettings::apply(QPrinter &printer)
 {
     TKRDeviceMode mode = devMode;

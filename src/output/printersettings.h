@@ -103,6 +103,9 @@ public:
     bool read(const QPrinter *printer, int index);
     // Steps of applying the settings to the driver.
     void apply(QPrinter &printer);
+    // Resolution and unprintable margins as the driver has them now; they
+    // change with the paper applied.
+    void readOffsets(const QPrinter &printer);
 };
 
 } // namespace korvel
