@@ -158,7 +158,7 @@ TKREvValue TKREvElement::Evaluate(TKRFiFo &)
     return TKREvValue::error();
 }
 
-TKREvValue TKREvElementOperator::Apply(Code code, TKREvValue l, TKREvValue r)
+TKREvValue TKREvElementOperator::Apply(Code code, TKREvValue &l, TKREvValue &r)
 {
     convertOperands(l, r);
     if (l.kind == rkError)
@@ -176,8 +176,8 @@ TKREvValue TKREvElementOperator::Apply(Code code, TKREvValue l, TKREvValue r)
 
 TKREvValue TKREvElementOperator::Evaluate(TKRFiFo &queue)
 {
-    const TKREvValue left = nextValue(queue);
-    const TKREvValue right = nextValue(queue);
+    TKREvValue left = nextValue(queue);
+    TKREvValue right = nextValue(queue);
     return Apply(m_code, left, right);
 }
 
@@ -197,7 +197,7 @@ void TKREvElementString::setText(const QString &text)
 
 TKREvValue TKREvElementDataField::Evaluate(TKRFiFo &)
 {
-    return FieldValue(m_dataSet, m_fieldIndex, m_field);
+    return FieldValue(m_dataSet, m_fieldIndex, m_field, m_kindOf, m_kind);
 }
 
 TKREvEmbeddedFunction::TKREvEmbeddedFunction(const QString &expression)

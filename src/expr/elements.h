@@ -66,7 +66,8 @@ public:
     TKREvValue Evaluate(TKRFiFo &queue) override;
 
     // The arithmetic of one operator on two values, conversion included.
-    static TKREvValue Apply(Code code, TKREvValue left, TKREvValue right);
+    // left and right may be converted in place.
+    static TKREvValue Apply(Code code, TKREvValue &left, TKREvValue &right);
 
 private:
     Code m_code;
@@ -110,6 +111,8 @@ class TKREvElementDataField : public TKREvElement
 public:
     TKREvElementDataField(TDataSet *dataSet, int fieldIndex, TField *field)
         : m_dataSet(dataSet), m_fieldIndex(fieldIndex), m_field(field) {}
+    // The value kind of the field class, worked out once per field object.
+    enum class FieldKind : std::uint8_t { Unknown, String, Integer, Float, Boolean, DateTime, Other };
     TKREvValue Evaluate(TKRFiFo &) override;
     TDataSet *dataSet() const { return m_dataSet; }
     int fieldIndex() const { return m_fieldIndex; }
@@ -118,6 +121,8 @@ private:
     TDataSet *m_dataSet;
     int m_fieldIndex;
     TField *m_field;
+    TField *m_kindOf = nullptr;
+    FieldKind m_kind = FieldKind::Unknown;
 };
 
 class TKREvElementError : public TKREvElement

@@ -74,6 +74,17 @@ QString trimBlanks(const QString &text)
     return text.mid(start, end - start);
 }
 
+// Deeper nesting than any hand-written expression needs; beyond it the text
+// becomes an error value instead of exhausting the stack.
+constexpr int MaxParseDepth = 4000;
+
+struct DepthGuard
+{
+    int &depth;
+    explicit DepthGuard(int &d) : depth(d) { ++depth; }
+    ~DepthGuard() { --depth; }
+};
+
 bool isAsciiLetter(QChar c)
 {
     return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
@@ -137,6 +148,7 @@ void TKREvaluator::Compile(const QString &text)
         Release();
     GlobalEnvironment().Activate();
     m_queue = std::make_unique<TKRFiFo>();
+    m_depth = 0;
     ParseComparison(text.isEmpty() ? QStringLiteral("' '") : text);
     m_compiled = true;
 }
@@ -207,6 +219,11 @@ void TKREvaluator::AppendError(const QString &message)
 
 void TKREvaluator::ParseComparison(const QString &text)
 {
+    const DepthGuard guard(m_depth);
+    if (m_depth > MaxParseDepth) {
+        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+        return;
+    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -248,6 +265,11 @@ void TKREvaluator::ParseComparison(const QString &text)
 
 void TKREvaluator::ParseAdditive(const QString &text)
 {
+    const DepthGuard guard(m_depth);
+    if (m_depth > MaxParseDepth) {
+        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+        return;
+    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -277,6 +299,11 @@ void TKREvaluator::ParseAdditive(const QString &text)
 
 void TKREvaluator::ParseMultiplicative(const QString &text)
 {
+    const DepthGuard guard(m_depth);
+    if (m_depth > MaxParseDepth) {
+        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+        return;
+    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -304,6 +331,11 @@ void TKREvaluator::ParseMultiplicative(const QString &text)
 
 void TKREvaluator::ParseFactor(const QString &raw)
 {
+    const DepthGuard guard(m_depth);
+    if (m_depth > MaxParseDepth) {
+        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(raw).left(KREvMaxText)}));
+        return;
+    }
     const QString text = trimBlanks(raw);
     if (text.size() >= 3 && wordAt(text, 0, QLatin1StringView("not"))) {
         Append(std::make_unique<TKREvElementNot>());

@@ -70,6 +70,7 @@ private:
     TKREvEnvironment *m_environment = nullptr;
     TKRDataSetList *m_dataSets = nullptr;
     bool m_ownsDataSets = false;
+    int m_depth = 0;
 };
 
 // An empty text is true; otherwise the text is evaluated once with the

@@ -18,7 +18,28 @@ QString DataSetName(TDataSet *dataSet)
     return dataSet ? dataSet->objectName() : QString();
 }
 
-TKREvValue FieldValue(TDataSet *dataSet, int fieldIndex, TField *field)
+namespace {
+
+using FieldKind = TKREvElementDataField::FieldKind;
+
+FieldKind kindOfField(TField *field)
+{
+    if (qobject_cast<TStringField *>(field))
+        return FieldKind::String;
+    if (qobject_cast<TIntegerField *>(field) || qobject_cast<TLargeintField *>(field))
+        return FieldKind::Integer;
+    if (qobject_cast<TFloatField *>(field) || qobject_cast<TBCDField *>(field) || field->DataType() == ftFMTBcd)
+        return FieldKind::Float;
+    if (qobject_cast<TBooleanField *>(field))
+        return FieldKind::Boolean;
+    if (qobject_cast<TDateTimeField *>(field))
+        return FieldKind::DateTime;
+    return FieldKind::Other;
+}
+
+} // namespace
+
+TKREvValue FieldValue(TDataSet *dataSet, int fieldIndex, TField *field, TField *&kindOf, FieldKind &kind)
 {
     // Automatically made fields are recreated when their dataset reopens.
     if (dataSet && dataSet->DefaultFields()) {
@@ -27,19 +48,25 @@ TKREvValue FieldValue(TDataSet *dataSet, int fieldIndex, TField *field)
     }
     if (!field)
         return TKREvValue::error();
+    if (field != kindOf) {
+        kind = kindOfField(field);
+        kindOf = field;
+    }
     try {
-        const bool null = field->IsNull();
-        if (qobject_cast<TStringField *>(field))
-            return null ? TKREvValue::fromAnsi({}) : TKREvValue::fromString(field->AsString());
-        if (qobject_cast<TIntegerField *>(field) || qobject_cast<TLargeintField *>(field))
-            return TKREvValue::fromInteger(null ? 0 : std::int32_t(field->AsLargeInt()));
-        if (qobject_cast<TFloatField *>(field) || qobject_cast<TBCDField *>(field)
-            || field->DataType() == ftFMTBcd)
-            return TKREvValue::fromFloat(null ? 0.0 : field->AsFloat());
-        if (qobject_cast<TBooleanField *>(field))
-            return TKREvValue::fromBoolean(null ? false : field->AsBoolean());
-        if (qobject_cast<TDateTimeField *>(field))
-            return null ? TKREvValue::fromAnsi({}) : TKREvValue::fromString(field->DisplayText());
+        switch (kind) {
+        case FieldKind::String:
+            return field->IsNull() ? TKREvValue::fromAnsi({}) : TKREvValue::fromString(field->AsString());
+        case FieldKind::Integer:
+            return TKREvValue::fromInteger(field->IsNull() ? 0 : std::int32_t(field->AsLargeInt()));
+        case FieldKind::Float:
+            return TKREvValue::fromFloat(field->IsNull() ? 0.0 : field->AsFloat());
+        case FieldKind::Boolean:
+            return TKREvValue::fromBoolean(field->IsNull() ? false : field->AsBoolean());
+        case FieldKind::DateTime:
+            return field->IsNull() ? TKREvValue::fromAnsi({}) : TKREvValue::fromString(field->DisplayText());
+        default:
+            break;
+        }
     } catch (const EDatabaseError &e) {
         return TKREvValue::error(e.Message());
     }

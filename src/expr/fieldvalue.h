@@ -1,6 +1,6 @@
 #pragma once
 
-#include "expr/value.h"
+#include "expr/elements.h"
 
 #include <QString>
 
@@ -17,7 +17,9 @@ class TField;
 int FindFieldIndex(TDataSet *dataSet, const QString &fieldName, TField **field);
 // Component name of the dataset.
 QString DataSetName(TDataSet *dataSet);
-// The current record's value of the field as an expression value.
-TKREvValue FieldValue(TDataSet *dataSet, int fieldIndex, TField *field);
+// The current record's value of the field as an expression value. kindOf and
+// kind cache the field class's value kind between calls.
+TKREvValue FieldValue(TDataSet *dataSet, int fieldIndex, TField *field, TField *&kindOf,
+                      TKREvElementDataField::FieldKind &kind);
 
 } // namespace korvel

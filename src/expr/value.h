@@ -36,6 +36,15 @@ struct TKREvValue
     double floatValue = 0.0;
 
     TKREvValue() { text[0] = 0; }
+    // Copies only the bytes of the text in use (at least the Boolean byte),
+    // so passing numbers around stays cheap.
+    TKREvValue(const TKREvValue &other) { copyFrom(other); }
+    TKREvValue &operator=(const TKREvValue &other)
+    {
+        if (this != &other)
+            copyFrom(other);
+        return *this;
+    }
 
     static TKREvValue fromInteger(std::int32_t v);
     static TKREvValue fromFloat(double v);
@@ -58,6 +67,15 @@ struct TKREvValue
     QString message() const { return string(); }
 
     bool isNumber() const { return kind == rkInteger || kind == rkFloat; }
+    void copyFrom(const TKREvValue &other)
+    {
+        kind = other.kind;
+        length = other.length;
+        intValue = other.intValue;
+        floatValue = other.floatValue;
+        std::memcpy(text, other.text, other.length ? other.length : 1);
+    }
+
     // Integer or float as a double (0 for other kinds).
     double asDouble() const { return kind == rkInteger ? double(intValue) : kind == rkFloat ? floatValue : 0.0; }
 };

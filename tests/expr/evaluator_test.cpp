@@ -271,3 +271,34 @@ TEST(ValueText, ReadsNumbersInTheLocaleNotation)
 }
 
 } // namespace
+
+namespace {
+
+TEST(EvaluatorRobustness, MalformedTextGivesValuesNotCrashes)
+{
+    FormatSettings::setCurrent(FormatSettings::dutch());
+    const char *texts[] = {"((((", "))))", "'''", "[[]]", ")(", ",,,", "IF(", "IF(,,)", "not", "not not",
+                           "1 +", "+", "-", "*", "= 1", "1 =", "<>", "[", "]", "'", "(", ")", "SUM(", "a.b.c",
+                           "[a.]", "[.b]", "1e", "1e+", "0x10", "1,5", "\t1", "1\n+2", "€", "ü", "()",
+                           "IF(TRUE,(1,2),3)", "'a'b'", "[a'b]c'", "COUNT()", "SUM(SUM(1))"};
+    for (const char *t : texts) {
+        TKREvaluator e;
+        const TKREvValue v = e.EvaluateOnce(QString::fromUtf8(t));
+        EXPECT_LE(int(v.kind), int(rkError)) << t;
+    }
+}
+
+TEST(EvaluatorRobustness, DeepNestingIsAnErrorValue)
+{
+    const QString deep = QString(5000, QLatin1Char('(')) + QLatin1Char('1') + QString(5000, QLatin1Char(')'));
+    TKREvaluator e;
+    EXPECT_EQ(e.EvaluateOnce(deep).kind, rkError);
+    // A long flat sum of the size people write still works.
+    QStringList terms;
+    for (int i = 0; i < 500; ++i)
+        terms << QStringLiteral("1");
+    EXPECT_EQ(describe(e.EvaluateOnce(terms.join(QLatin1String(" + ")))), QStringLiteral("I:500"));
+    EXPECT_EQ(describe(e.EvaluateOnce(terms.join(QLatin1String(" - ")))), QStringLiteral("I:-498"));
+}
+
+} // namespace
