@@ -550,6 +550,41 @@ TEST_P(DataSetTest, TablesReadInIndexOrder)
     EXPECT_TRUE(expectError([&] { klanten.Open(); }).contains(QLatin1String("bestaat_niet")));
 }
 
+TEST_P(DataSetTest, StatementsWithoutRowsAndTextsBeyondAscii)
+{
+    TADOQuery *ddl = query(QStringLiteral("create table notities (id integer primary key, tekst varchar(80), bedrag numeric(8,2))"));
+    ddl->ExecSQL();
+    TADOQuery *insert = query(QStringLiteral("insert into notities (tekst, bedrag) values (:tekst, :bedrag)"));
+    const QString texts[] = {QStringLiteral("Zoë's café — 15 €"), QStringLiteral("ĳsbaan Ærø"), QString()};
+    for (const QString &t : texts) {
+        if (t.isNull())
+            insert->ParamByName(QStringLiteral("tekst"))->Clear();
+        else
+            insert->ParamByName(QStringLiteral("tekst"))->SetAsString(t);
+        insert->ParamByName(QStringLiteral("bedrag"))->SetAsCurrency(12.5);
+        EXPECT_EQ(insert->ExecSQL(), 1);
+    }
+    TADOQuery *read = query(QStringLiteral("select tekst, bedrag from notities order by id"));
+    read->Open();
+    ASSERT_EQ(read->RecordCount(), 3);
+    for (const QString &t : texts) {
+        EXPECT_EQ(read->FieldByName(QStringLiteral("tekst"))->IsNull(), t.isNull());
+        EXPECT_EQ(read->FieldByName(QStringLiteral("tekst"))->AsString(), t);
+        EXPECT_DOUBLE_EQ(read->FieldByName(QStringLiteral("bedrag"))->AsFloat(), 12.5);
+        read->Next();
+    }
+    // Opening a statement that writes fails without running it.
+    for (const char *sql : {"delete from notities where id = 1", "/* x */ -- y\n  update notities set tekst = 'weg'",
+                            "with w as (select 1) delete from notities"}) {
+        TADOQuery *writer = query(QString::fromLatin1(sql));
+        const QString message = expectError([&] { writer->Open(); });
+        EXPECT_TRUE(message.contains(QLatin1String("geen rijen"))) << message.toStdString();
+    }
+    TADOQuery *rows = query(QStringLiteral("select * from notities where tekst is not null or id = 3"));
+    rows->Open();
+    EXPECT_EQ(rows->RecordCount(), 3);
+}
+
 TEST_P(DataSetTest, LocateLookupAndBookmarks)
 {
     TADOQuery *q = query(QStringLiteral("select * from klanten order by kla_id"));

@@ -20,23 +20,96 @@ namespace {
 // already loaded.
 using DeclTypeFn = const char *(*)(void *, int);
 
+using ReadOnlyFn = int (*)(void *);
+
+void *sqliteLibrary()
+{
+    static void *lib = [] {
+        void *l = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+        return l ? l : dlopen("libsqlite3.so.0", RTLD_LAZY);
+    }();
+    return lib;
+}
+
+ReadOnlyFn sqliteReadOnly()
+{
+    static ReadOnlyFn fn = sqliteLibrary() ? reinterpret_cast<ReadOnlyFn>(dlsym(sqliteLibrary(), "sqlite3_stmt_readonly")) : nullptr;
+    return fn;
+}
+
+void *sqliteStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+// The first keyword of a statement, past blanks, comments and brackets.
+QString firstKeyword(const QString &sql)
+{
+    int i = 0;
+    const int n = sql.size();
+    for (;;) {
+        while (i < n && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
+            ++i;
+        if (i + 1 < n && sql.at(i) == QLatin1Char('-') && sql.at(i + 1) == QLatin1Char('-')) {
+            const int e = sql.indexOf(QLatin1Char('\n'), i);
+            i = e < 0 ? n : e + 1;
+            continue;
+        }
+        if (i + 1 < n && sql.at(i) == QLatin1Char('/') && sql.at(i + 1) == QLatin1Char('*')) {
+            const int e = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = e < 0 ? n : e + 2;
+            continue;
+        }
+        break;
+    }
+    int j = i;
+    while (j < n && sql.at(j).isLetter())
+        ++j;
+    return sql.mid(i, j - i).toUpper();
+}
+
+// Opening a dataset must never change data: statements that write are
+// refused before they run, not reported as failures after they ran.
+bool writesData(const QSqlQuery &query, const QString &sql)
+{
+    static const QStringList writers = {
+        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
+        QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("TRUNCATE"), QStringLiteral("MERGE"),
+        QStringLiteral("REPLACE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("ATTACH"),
+        QStringLiteral("DETACH"), QStringLiteral("VACUUM"), QStringLiteral("REINDEX"), QStringLiteral("BEGIN"),
+        QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
+    };
+    const QString first = firstKeyword(sql);
+    if (writers.contains(first))
+        return true;
+    if (first == QLatin1String("WITH")) {
+        // "with … delete …": look for a writing verb outside quoted text
+        QString bare = sql;
+        static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]"));
+        bare.remove(quoted);
+        static const QRegularExpression verb(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|REPLACE)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (verb.match(bare).hasMatch())
+            return true;
+    }
+    if (void *stmt = sqliteStatement(query))
+        if (ReadOnlyFn readOnly = sqliteReadOnly())
+            return readOnly(stmt) == 0;
+    return false;
+}
+
 DeclTypeFn sqliteDeclType()
 {
-    static DeclTypeFn fn = [] {
-        void *lib = dlopen("libsqlite3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-        if (!lib)
-            lib = dlopen("libsqlite3.so.0", RTLD_LAZY);
-        return lib ? reinterpret_cast<DeclTypeFn>(dlsym(lib, "sqlite3_column_decltype")) : nullptr;
-    }();
+    static DeclTypeFn fn = sqliteLibrary() ? reinterpret_cast<DeclTypeFn>(dlsym(sqliteLibrary(), "sqlite3_column_decltype")) : nullptr;
     return fn;
 }
 
 QString declaredType(const QSqlQuery &query, int column)
 {
-    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
-        return {};
-    void *stmt = *static_cast<void *const *>(handle.constData());
+    void *stmt = sqliteStatement(query);
     DeclTypeFn fn = sqliteDeclType();
     if (!stmt || !fn)
         return {};
@@ -171,12 +244,15 @@ QSqlDatabase databaseOf(TADOConnection *connection, const QString &context)
 }
 
 void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &context,
-                   TADOConnection *connection)
+                   TADOConnection *connection, bool readOnly)
 {
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("%1: geen SQL-opdracht opgegeven").arg(context));
     if (!query.prepare(sql))
         fail(context, query.lastError(), connection);
+    if (readOnly && writesData(query, sql))
+        throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug maar wijzigt gegevens; "
+                                            "zo'n opdracht wordt niet uitgevoerd bij het openen").arg(context));
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, binds.at(i));
     if (!query.exec())
@@ -252,7 +328,7 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     QSqlDatabase db = databaseOf(connection, context);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    prepareAndRun(query, sql, binds, context, connection);
+    prepareAndRun(query, sql, binds, context, connection, true);
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug").arg(context));
 
@@ -290,7 +366,7 @@ int execute(TADOConnection *connection, const QString &sql, const QVariantList &
 {
     QSqlDatabase db = databaseOf(connection, context);
     QSqlQuery query(db);
-    prepareAndRun(query, sql, binds, context, connection);
+    prepareAndRun(query, sql, binds, context, connection, false);
     return query.numRowsAffected();
 }
 
