@@ -418,3 +418,42 @@ TEST(Printer, PrintingWithoutAPrinterDoesNothing)
     EXPECT_EQ(afterPrint, 0);
     EXPECT_FALSE(printer.printerInstalled());
 }
+
+TEST(Printer, PrinterFactorsRoundHalvesToEven)
+{
+    QTemporaryDir dir;
+    const auto device = pdfPrinter(dir.filePath(QStringLiteral("even.pdf")));
+    device->setResolution(254); // one device pixel per 0.1 mm: halves are exact
+    TKRPrinter printer;
+    printer.setDestination(TKRPrinter::pdPrinter);
+    printer.setPrinterObject(device.get());
+    printer.BeginDocument();
+    ASSERT_DOUBLE_EQ(double(printer.DotsPerUnitX()), 1.0);
+    const struct { double size; int device; } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {2.5001, 3},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(printer.DeviceWidth(c.size), c.device) << c.size;
+        EXPECT_EQ(printer.DeviceHeight(c.size), c.device) << c.size;
+    }
+    // Positions are taken from the printable area's corner.
+    EXPECT_EQ(printer.DeviceX(printer.leftWaste() + 2.5), 2);
+    EXPECT_EQ(printer.DeviceY(printer.topWaste() + 3.5), 4);
+    printer.AbortDocument();
+}
+
+TEST(Printer, TinyPrinterFactorsAreReplaced)
+{
+    QTemporaryDir dir;
+    const auto device = pdfPrinter(dir.filePath(QStringLiteral("grof.pdf")));
+    device->setResolution(12); // below 0.1 pixel per 0.1 mm
+    TKRPrinter printer;
+    printer.setDestination(TKRPrinter::pdPrinter);
+    printer.setPrinterObject(device.get());
+    printer.BeginDocument();
+    EXPECT_DOUBLE_EQ(double(printer.DotsPerUnitX()), 0.37795);
+    EXPECT_DOUBLE_EQ(double(printer.DotsPerUnitY()), 0.37795);
+    printer.NewPage();
+    EXPECT_DOUBLE_EQ(double(printer.DotsPerUnitY()), 1.0) << "a printed page's vertical factor";
+    printer.EndDocument();
+}
