@@ -3,7 +3,11 @@
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 
+#include "output/krerror.h"
+
+#include <QDir>
 #include <QMetaEnum>
+#include <QSaveFile>
 #include <QMetaProperty>
 #include <QObject>
 #include <QPixmap>
@@ -244,6 +248,22 @@ int documentFontSize(const QFont &font)
     if (font.pixelSize() > 0)
         return int(std::nearbyint(font.pixelSize() * 72.0 / TextMeasure::Dpi));
     return 10;
+}
+
+void writeDocumentFile(const QString &fileName, const QByteArray &bytes)
+{
+    QSaveFile file(fileName);
+    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
+        || !file.commit()) {
+        const QString reason = fileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
+        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
+                           .arg(QDir::toNativeSeparators(fileName), reason));
+    }
+}
+
+QString hexColour(const QColor &colour)
+{
+    return QString::asprintf("#%2.2X%2.2X%2.2X", colour.red(), colour.green(), colour.blue());
 }
 
 } // namespace korvel

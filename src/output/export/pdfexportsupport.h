@@ -105,6 +105,13 @@ int documentTextWidth(const QFont &font, const QString &text);
 // The font size in whole points.
 int documentFontSize(const QFont &font);
 
+// Writes the finished document in one go; a failure leaves no partial file
+// and throws EKRError with a Dutch message.
+void writeDocumentFile(const QString &fileName, const QByteArray &bytes);
+
+// A colour as "#RRGGBB".
+QString hexColour(const QColor &colour);
+
 // Rounding halves to the even neighbour, as every conversion here does.
 inline int roundHalfEven(double v) { return int(std::nearbyint(v)); }
 

@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace korvel {
@@ -474,13 +473,7 @@ void TKRPDFDocumentFilter::Finish()
     ClosePage();
     const QByteArray document = BuildDocument(TKRPDFFilter::ProcessTextEncoding());
 
-    QSaveFile file(FileName);
-    if (FileName.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(document) != document.size()
-        || !file.commit()) {
-        const QString reason = FileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), reason));
-    }
+    writeDocumentFile(FileName, document);
     m_pages.clear();
     TKRPAbstractExportFilter::Finish();
 }
