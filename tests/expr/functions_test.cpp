@@ -48,6 +48,13 @@ TEST_F(FunctionsTest, LogicAndType)
         {"TYPEOF(1, 2)", "E:Wrong arguments for TypeOf"},
     };
     CHECK_TABLE(cases);
+
+    // A value of a kind outside the five, as only a corrupted store could hold.
+    TKREvValue odd;
+    odd.kind = TKREvValueKind(7);
+    Variables().Set(QStringLiteral("odd"), odd);
+    EXPECT_EQ(evaluate(QStringLiteral("TYPEOF(GETVAR('odd'))")), QStringLiteral("E:Onbekend type"));
+    Variables().Delete(QStringLiteral("odd"));
 }
 
 TEST_F(FunctionsTest, Numbers)
