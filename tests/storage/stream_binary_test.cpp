@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 
 #include "storage/stream/componentstream.h"
 #include "support/testsupport.h"
@@ -129,7 +130,7 @@ TEST(StreamBinary, WrittenHeaderNamesTheClassInUpperCase)
     o.properties.append(Property{"UserData", Value::fromBinary({})});
     const QByteArray b = writeBinary(o);
     EXPECT_TRUE(b.startsWith(bytes("FF 0A00 'TCOMPONENTFILEHEADER' 00 3010")));
-    const quint32 length = *reinterpret_cast<const quint32 *>(b.constData() + 3 + 21 + 2);
+    const quint32 length = qFromLittleEndian<quint32>(b.constData() + 3 + 21 + 2);
     EXPECT_EQ(length, quint32(b.size() - (3 + 21 + 2 + 4)));
     EXPECT_EQ(b.mid(3 + 21 + 2 + 4, 4), "TPF0");
     EXPECT_EQ(readBinary(b), o);
