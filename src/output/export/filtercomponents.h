@@ -30,7 +30,7 @@ private:
 class TKRTextFilter : public TKRExportFilterComponent
 {
     Q_OBJECT
-    Q_PROPERTY(korvel::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
+    Q_PROPERTY(korvel::exportenums::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
 public:
     explicit TKRTextFilter(QObject *owner = nullptr);
     TKRTextEncoding TextEncoding() const;
@@ -41,7 +41,7 @@ class TKRCSVFilter : public TKRExportFilterComponent
 {
     Q_OBJECT
     Q_PROPERTY(QChar Separator READ Separator WRITE SetSeparator)
-    Q_PROPERTY(korvel::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
+    Q_PROPERTY(korvel::exportenums::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
 public:
     // Sets the process-wide separator to ",".
     explicit TKRCSVFilter(QObject *owner = nullptr);
@@ -54,7 +54,7 @@ public:
 class TKRExcelFilter : public TKRExportFilterComponent
 {
     Q_OBJECT
-    Q_PROPERTY(korvel::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
+    Q_PROPERTY(korvel::exportenums::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
 public:
     explicit TKRExcelFilter(QObject *owner = nullptr);
     TKRTextEncoding TextEncoding() const;
@@ -64,7 +64,7 @@ public:
 class TKRRTFFilter : public TKRExportFilterComponent
 {
     Q_OBJECT
-    Q_PROPERTY(korvel::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
+    Q_PROPERTY(korvel::exportenums::TKRTextEncoding TextEncoding READ TextEncoding WRITE SetTextEncoding)
 public:
     explicit TKRRTFFilter(QObject *owner = nullptr);
     TKRTextEncoding TextEncoding() const;
