@@ -159,6 +159,9 @@ void TKREvEnvironment::SetDataSets(TKRDataSetList *list, bool owned)
         m_ownsDataSets = owned;
         return;
     }
+    // Entry evaluators must not keep pointing at a list freed here.
+    for (auto &entry : m_entries)
+        entry->Evaluator().SetDataSets(list);
     if (m_ownsDataSets)
         delete m_dataSets;
     m_dataSets = list;

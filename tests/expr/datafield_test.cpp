@@ -1,6 +1,7 @@
 #include "expr_data_support.h"
 #include "expr_support.h"
 
+#include "expr/environment.h"
 #include "expr/evaluator.h"
 
 using namespace korvel;
@@ -92,6 +93,27 @@ TEST_F(DataFieldTest, CompiledOnceFollowsTheCurrentRecord)
     rides->Open();
     rides->Next();
     EXPECT_EQ(describe(id.Evaluate()), QStringLiteral("I:2"));
+}
+
+TEST_F(DataFieldTest, NamedExpressionsSeeTheTableDatasets)
+{
+    TKREvEnvironment env;
+    env.AddReportEntries();
+    env.AddEntry(QStringLiteral("Dubbel"), QStringLiteral("rit_personen * 2"));
+    env.SetDataSets(&list);
+    env.Activate();
+    TKREvaluator e;
+    e.SetEnvironment(&env);
+    e.SetDataSets(&list);
+    e.Compile(QStringLiteral("DUBBEL + rit_personen"));
+    const int persons = rides->FieldByName(QStringLiteral("rit_personen"))->AsInteger();
+    EXPECT_EQ(describe(e.Evaluate()), QStringLiteral("I:%1").arg(persons * 3));
+    e.Release();
+    env.Deactivate();
+    // A table that owns no list gets an empty one of its own.
+    TKREvEnvironment bare;
+    ASSERT_NE(bare.DataSets(), nullptr);
+    EXPECT_TRUE(bare.DataSets()->isEmpty());
 }
 
 } // namespace
