@@ -652,4 +652,20 @@ TEST_F(StreamObjects, DatesAndLargeIntegers)
     EXPECT_EQ(back.counter, r.counter);
 }
 
+TEST_F(StreamObjects, WidgetsReadIntoAVisibleReportAreShown)
+{
+    TTestReport r;
+    r.show();
+    auto *hidden = new TTestBand(&r);
+    hidden->setObjectName("Hidden");
+    r.insertComponent(hidden);
+    hidden->hide();
+    readComponent(crlf({"object R: TTestReport", "  inherited Hidden: TTestBand", "  end",
+                        "  object B: TTestBand", "    object L: TTestLabel", "    end", "  end", "end"}),
+                  nullptr, &r);
+    EXPECT_TRUE(qobject_cast<QWidget *>(r.findComponent("B"))->isVisible());
+    EXPECT_TRUE(qobject_cast<QWidget *>(r.findComponent("L"))->isVisible());
+    EXPECT_FALSE(hidden->isVisible()) << "a widget hidden on purpose stays hidden";
+}
+
 #include "stream_objects_test.moc"

@@ -57,8 +57,21 @@ private:
             throw Error(QStringLiteral("De objecten zijn te diep genest."));
         for (const Property &p : o.properties)
             property(target, p);
-        for (const Object &c : o.children)
-            readInto(c, child(c, target), depth + 1);
+        for (const Object &c : o.children) {
+            QObject *created = child(c, target);
+            readInto(c, created, depth + 1);
+            showLikeItsSiblings(created);
+        }
+    }
+
+    // A widget created into a parent that is already on screen would stay
+    // hidden (Qt shows children only together with their parent); one read
+    // into a visible report must appear like the ones that were there.
+    static void showLikeItsSiblings(QObject *o)
+    {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && w->parentWidget() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide))
+            w->show();
     }
 
     QObject *child(const Object &c, QObject *parent)

@@ -265,6 +265,11 @@ bool valueToProperty(const Value &value, const QMetaProperty &property, QVariant
     case QMetaType::QVariant:
         *out = valueToVariant(value);
         return true;
+    case QMetaType::QVariantList:
+        if (value.kind != Value::Kind::List)
+            return false;
+        *out = valueToVariant(value);
+        return true;
     default:
         return false;
     }
