@@ -74,6 +74,8 @@ public:
     enum StateFlag {
         Loading = 0x1,   // being read from a stream
         Designing = 0x2, // lives on a design surface
+        // Set by ~Component, which runs after the derived destructors; a
+        // class whose destructor does work others may notice sets it first.
         Destroying = 0x4,
     };
 
