@@ -523,6 +523,14 @@ TEST_P(DataSetTest, FilterNarrowsTheRows)
     const QString e2 = expectError([&] { q->SetFilter(QStringLiteral("bestaatniet = 1")); });
     EXPECT_TRUE(e2.contains(QLatin1String("bestaatniet"))) << e2.toStdString();
     EXPECT_EQ(q->Filter(), QStringLiteral("kla_id > 25"));
+
+    // Dates compare as dates, written the Dutch way or as stored.
+    TADOQuery *ritten = query(QStringLiteral("select rit_id, rit_datum from ritten"));
+    ritten->SetFilter(QStringLiteral("rit_datum >= '30-12-2026' or rit_datum = '2026-07-01'"));
+    ritten->SetFiltered(true);
+    ritten->Open();
+    EXPECT_EQ(ritten->RecordCount(),
+              count(QStringLiteral("select count(*) from ritten where rit_datum >= '2026-12-30' or rit_datum = '2026-07-01'")));
 }
 
 TEST_P(DataSetTest, TablesReadInIndexOrder)
