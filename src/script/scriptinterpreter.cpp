@@ -171,35 +171,22 @@ private:
         return i + 1;
     }
 
-    // After a false IF condition: runs on at its ELSE or past its ENDIF.
-    int skipFalseBranch(int j)
+    // Moves to the ENDIF that closes the innermost IF (or, after a false
+    // condition, to its ELSE) and runs that line, which pops or continues.
+    int skipIfBlock(int j, bool stopAtElse)
     {
         int depth = 1;
         for (; inSection(j); ++j) {
             const Kind k = kind(j);
             if (k == Kind::If)
                 ++depth;
-            else if (k == Kind::EndIf && --depth == 0)
-                return execute(j);
-            else if (k == Kind::Else && depth == 1)
+            else if ((k == Kind::EndIf && --depth == 0) || (stopAtElse && k == Kind::Else && depth == 1))
                 return execute(j);
         }
         return j;
     }
-
-    // Past the ENDIF that closes the innermost IF.
-    int skipToEndIf(int j)
-    {
-        int depth = 1;
-        for (; inSection(j); ++j) {
-            const Kind k = kind(j);
-            if (k == Kind::If)
-                ++depth;
-            else if (k == Kind::EndIf && --depth == 0)
-                return execute(j);
-        }
-        return j;
-    }
+    int skipFalseBranch(int j) { return skipIfBlock(j, true); }
+    int skipToEndIf(int j) { return skipIfBlock(j, false); }
 
     // Past the ENDLOOP of the innermost LOOP, dropping the blocks inside it.
     int leaveLoop(int j)
