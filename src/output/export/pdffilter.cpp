@@ -480,7 +480,9 @@ void TKRPDFDocumentFilter::Finish()
 
 QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
 {
-    QByteArray out = byteOrderMark(encoding);
+    // Readers count offsets from the "%PDF" header, so a byte-order mark in
+    // front of it is left out of them.
+    QByteArray out;
     QList<qint64> offsets;
     auto line = [&](const QString &text) {
         out += encodeText(text, encoding);
@@ -638,7 +640,7 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
     line(QStringLiteral("startxref"));
     line(QString::number(xref));
     line(QStringLiteral("%%EOF"));
-    return out;
+    return byteOrderMark(encoding) + out;
 }
 
 // --- TKRPDFFilter ---------------------------------------------------------
