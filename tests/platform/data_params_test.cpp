@@ -85,6 +85,9 @@ TEST(Params, BindValuesMatchHowTheEngineStoresThem)
     TParam b;
     b.SetAsBoolean(true);
     EXPECT_EQ(b.BindValue(true).toInt(), 1);
+    TParam untyped;
+    untyped.SetValue(QDate(2026, 7, 1));
+    EXPECT_EQ(untyped.BindValue(true), QVariant(QStringLiteral("2026-07-01")));
     TParam unbound;
     unbound.SetDataType(ftInteger);
     EXPECT_TRUE(unbound.BindValue(true).isNull());

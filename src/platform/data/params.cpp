@@ -171,7 +171,18 @@ QVariant TParam::BindValue(bool sqlite) const
 {
     if (!m_bound || m_value.isNull())
         return QVariant(QMetaType::fromType<QString>());
-    switch (m_dataType) {
+    TFieldType type = m_dataType;
+    if (type == ftUnknown) {
+        // no declared type: go by the value, so dates still reach SQLite as text
+        switch (m_value.metaType().id()) {
+        case QMetaType::QDateTime: type = ftDateTime; break;
+        case QMetaType::QDate: type = ftDate; break;
+        case QMetaType::QTime: type = ftTime; break;
+        case QMetaType::Bool: type = ftBoolean; break;
+        default: break;
+        }
+    }
+    switch (type) {
     case ftString: case ftFixedChar: case ftWideString: case ftMemo: case ftGuid:
         return m_value.toString();
     case ftSmallint: case ftInteger: case ftWord: case ftAutoInc: case ftLargeint: {
@@ -195,15 +206,15 @@ QVariant TParam::BindValue(bool sqlite) const
             return m_value;
         // SQLite keeps dates as ISO text; compare like with like.
         if (sqlite) {
-            if (m_dataType == ftDate)
+            if (type == ftDate)
                 return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-            if (m_dataType == ftTime)
+            if (type == ftTime)
                 return dt.time().toString(QStringLiteral("HH:mm:ss"));
             return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         }
-        if (m_dataType == ftDate)
+        if (type == ftDate)
             return dt.date();
-        if (m_dataType == ftTime)
+        if (type == ftTime)
             return dt.time();
         return QDateTime(dt.date(), dt.time());
     }
