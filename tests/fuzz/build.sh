@@ -5,6 +5,7 @@
 #   tests/fuzz/build.sh [build-dir]
 #   build-dir/fuzz_text -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/text
 #   build-dir/fuzz_binary -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/binary
+#   build-dir/fuzz_objects -max_total_time=300 -rss_limit_mb=1024 tests/fuzz/corpus/objects
 #
 # Crash inputs go to tests/fixtures/stream/regressions, which a unit test reads.
 set -e
@@ -19,4 +20,12 @@ sources="$root/src/storage/stream/streamvalue.cpp $root/src/storage/stream/textr
 for target in fuzz_text fuzz_binary; do
     clang++ $flags "$here/$target.cpp" $sources $(pkg-config --libs Qt6Core) -o "$out/$target"
 done
-echo "built $out/fuzz_text $out/fuzz_binary"
+
+# Reading into live objects needs the platform classes, moc and Qt Widgets.
+/usr/lib/qt6/libexec/moc -I"$root/src" "$here/fuzz_objects.cpp" -o "$out/fuzz_objects.moc"
+objects="$root/src/platform/component.cpp $root/src/platform/classregistry.cpp
+         $root/src/storage/stream/propertyreader.cpp $root/src/storage/stream/propertywriter.cpp
+         $root/src/storage/stream/propertyvalues.cpp"
+clang++ $flags -I"$out" $(pkg-config --cflags Qt6Widgets) "$here/fuzz_objects.cpp" $sources $objects \
+    $(pkg-config --libs Qt6Widgets) -o "$out/fuzz_objects"
+echo "built $out/fuzz_text $out/fuzz_binary $out/fuzz_objects"
