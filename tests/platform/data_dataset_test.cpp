@@ -381,6 +381,15 @@ TEST_P(DataSetTest, MasterDetailDetailFollowsTheMaster)
     rittenSource.SetDataSet(&ritten);
     klanten.SetMasterSource(&rittenSource);
     EXPECT_EQ(klanten.MasterSource(), nullptr);
+    // A loop made afterwards by re-pointing a data source neither hangs nor
+    // recurses without end.
+    rittenQuery.SetDataSource(nullptr);
+    klantenSource.SetDataSet(&ritten);
+    EXPECT_FALSE(ritten.IsEmpty()); // its own master: the link is ignored
+    ritten.Next();
+    TTable third(&m_owner);
+    third.SetMasterSource(&klantenSource);
+    EXPECT_EQ(third.MasterSource(), &klantenSource);
 }
 
 TEST_P(DataSetTest, ParametersOfEveryDataType)

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -160,6 +161,23 @@ public:
         for (const QPointer<TDataSource> &s : list)
             if (s)
                 s->notify();
+    }
+
+    // True when following master links from here comes back here: such a
+    // link is ignored.
+    bool masterLoops() const
+    {
+        QSet<const TDataSource *> seen;
+        for (TDataSource *s = masterSource.data(); s && !seen.contains(s);) {
+            seen.insert(s);
+            TDataSet *ds = s->DataSet();
+            if (!ds)
+                return false;
+            if (ds == q)
+                return true;
+            s = ds->MasterLink();
+        }
+        return false;
     }
 
     void calculate();
@@ -442,7 +460,7 @@ void TDataSetPrivate::buildView()
     // Master range first: only rows that match the master's current record.
     const std::vector<int> *range = nullptr;
     std::vector<int> empty;
-    TDataSet *master = masterSource ? masterSource->DataSet() : nullptr;
+    TDataSet *master = masterSource && !masterLoops() ? masterSource->DataSet() : nullptr;
     const QStringList masterNames = splitNames(masterFields);
     if (q->UsesMasterRange() && master && !masterNames.isEmpty()) {
         QStringList detailNames = splitNames(detailFields);
@@ -978,16 +996,17 @@ void TDataSet::SetMasterSource(TDataSource *source)
 {
     if (source == d->masterSource)
         return;
-    // A link that would lead back to this dataset is ignored.
-    for (TDataSource *s = source; s; ) {
+    // A link that would lead back to this dataset is ignored. (A loop
+    // further up, made by re-pointing a data source, must not hang us.)
+    QSet<const TDataSource *> seen;
+    for (TDataSource *s = source; s && !seen.contains(s); ) {
+        seen.insert(s);
         TDataSet *ds = s->DataSet();
         if (!ds)
             break;
         if (ds == this)
             return;
         s = ds->MasterLink();
-        if (s == source)
-            break;
     }
     if (d->masterSource)
         d->masterSource->m_details.removeAll(this);
