@@ -67,8 +67,15 @@ void TCustomSQLDataSet::SetDataSource(TDataSource *source)
 {
     // The query's master is kept as the base's master source so that
     // circular links are refused the same way; no key fields means no range.
+    m_relinking = true;
     SetMasterSource(source);
+    m_relinking = false;
+    const bool changed = m_dataSource != MasterSource();
     m_dataSource = MasterSource();
+    // Following a new master means running again; dropping the master
+    // leaves the rows as they are.
+    if (changed && m_dataSource && Active())
+        Reexecute();
 }
 
 void TCustomSQLDataSet::InternalExecute(TResult &result, bool describeOnly)
@@ -113,7 +120,7 @@ void TCustomSQLDataSet::InternalExecute(TResult &result, bool describeOnly)
 
 void TCustomSQLDataSet::MasterChanged()
 {
-    if (Active())
+    if (Active() && !m_relinking)
         Reexecute();
 }
 

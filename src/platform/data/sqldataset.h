@@ -61,6 +61,7 @@ private:
     TParams *m_params;
     QPointer<TDataSource> m_dataSource;
     bool m_paramCheck = true;
+    bool m_relinking = false;
 };
 
 // The main window's query kind: runs on an explicit connection.
