@@ -138,6 +138,7 @@ void TKRRTFExportFilter::Start(int paperWidth, int paperLength, const QFont &fon
     m_topMargin = marginT;
     m_leftMargin = marginL;
     m_fonts = SystemFonts();
+    m_fontIndexes.clear();
     m_charHeight = exportCharacterSize(font);
     m_lineCount = int(std::nearbyint(paperLength / m_charHeight));
     m_lines.clear();
@@ -174,18 +175,24 @@ void TKRRTFExportFilter::NewPage()
     m_lines = QList<QList<Item>>(qMax(0, m_lineCount));
 }
 
-int TKRRTFExportFilter::fontIndex(const QFont &font) const
+int TKRRTFExportFilter::fontIndex(const QFont &font)
 {
+    const auto known = m_fontIndexes.constFind(font.family());
+    if (known != m_fontIndexes.cend())
+        return known.value();
     auto find = [this](const QString &family) -> int {
         for (qsizetype i = 0; i < m_fonts.size(); ++i)
             if (m_fonts.at(i).name.compare(family, Qt::CaseInsensitive) == 0)
                 return int(i);
         return -1;
     };
-    const int index = find(font.family());
+    int index = find(font.family());
     // A family the system only knows under another name (an alias such as
     // Arial for a metric-compatible font) is listed as the font it resolves to.
-    return index >= 0 ? index : find(QFontInfo(font).family());
+    if (index < 0)
+        index = find(QFontInfo(font).family());
+    m_fontIndexes.insert(font.family(), index);
+    return index;
 }
 
 void TKRRTFExportFilter::TextOut(const QFont &font, const QColor &, double x, double y, int alignment,

@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFile>
+#include <QHash>
 #include <QList>
 #include <memory>
 
@@ -62,11 +63,12 @@ private:
     };
 
     void writeLine(const QString &line);
-    int fontIndex(const QFont &font) const;
+    int fontIndex(const QFont &font);
     QString runText(const Item &item) const;
 
     std::unique_ptr<QFile> m_file;
     QList<FontFamily> m_fonts;
+    QHash<QString, int> m_fontIndexes; // family -> index, looked up once
     QList<QList<Item>> m_lines;
     double m_charHeight = 0;
     int m_lineCount = 0;
