@@ -20,10 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Error &) {
         return 0;
     }
-    const QByteArray text = writeText(tree);
     try {
         // Identifiers of the binary form may hold bytes the text form has
         // no spelling for; such a part is refused with an error.
+        const QByteArray text = writeText(tree);
         const QByteArray normalised = writeText(readText(text));
         if (writeText(readText(normalised)) != normalised)
             abort();

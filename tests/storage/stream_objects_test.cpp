@@ -567,6 +567,21 @@ TEST_F(StreamObjects, ReferenceToAnObjectOfTheWrongClassIsSkipped)
     EXPECT_EQ(result.skipped.size(), 1);
 }
 
+TEST_F(StreamObjects, ReferenceToAnUnnamedComponentIsNotWritten)
+{
+    TTestReport r;
+    auto *a = new TTestBand(&r);
+    a->setObjectName("A");
+    r.insertComponent(a);
+    auto *unnamed = new TTestBand(&r);
+    r.insertComponent(unnamed);
+    a->setParentBand(unnamed);
+    r.setObjectName("R");
+    const QByteArray text = writeComponent(&r);
+    EXPECT_FALSE(text.contains("ParentBand")) << text.constData();
+    EXPECT_NO_THROW(readText(text));
+}
+
 TEST_F(StreamObjects, DefaultReferencesFindTopLevelWindowsByName)
 {
     TTestReport window; // a top-level widget, like the main window

@@ -421,3 +421,24 @@ TEST(StreamText, FileOfPartsInEitherFormReadsPartByPart)
     EXPECT_TRUE(onlyBlanksFrom(file, pos)) << "no add-on part follows";
     EXPECT_THROW(readPartText(file, &pos), Error);
 }
+
+TEST(StreamText, NamesTheReaderCouldNotReadBackAreRefused)
+{
+    const struct { const char *name; Object object; } cases[] = {
+        {"object name with a blank", [] { Object o; o.className = "TX"; o.name = "Mijn band"; return o; }()},
+        {"empty class name", [] { Object o; o.name = "A"; return o; }()},
+        {"property name starting with a digit", withProperty("1x", Value::fromInteger(1))},
+        {"identifier with a blank", withProperty("P", Value::fromIdent("a b"))},
+        {"empty identifier", withProperty("P", Value::fromIdent(""))},
+        {"set member with a blank", withProperty("P", Value::fromSet({"x y"}))},
+    };
+    for (const auto &c : cases) {
+        try {
+            writeText(c.object);
+            ADD_FAILURE() << c.name << ": written";
+        } catch (const Error &e) {
+            EXPECT_TRUE(e.message().contains("kan niet in de componenttekst worden geschreven")) << c.name;
+        }
+    }
+    EXPECT_NO_THROW(writeText(withProperty("P", Value::fromSet({"1", "-2", "fsBold"}))));
+}

@@ -128,7 +128,8 @@ private:
         if (!target)
             return;
         if (Component::from(target)) {
-            if (mp.isWritable())
+            // An unnamed component cannot be named in a reference.
+            if (mp.isWritable() && !target->objectName().isEmpty())
                 out->append(Property{name, Value::fromIdent(referenceText(target))});
             return;
         }

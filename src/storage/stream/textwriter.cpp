@@ -63,6 +63,40 @@ bool needsBom(const Object &o)
     return false;
 }
 
+bool isIdentStart(QChar c)
+{
+    return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || c == QLatin1Char('_') || c.unicode() >= 0x80;
+}
+
+bool isIdentifier(const QString &s)
+{
+    if (s.isEmpty() || !isIdentStart(s.at(0)))
+        return false;
+    for (QChar c : s)
+        if (!isIdentStart(c) && !c.isDigit() && c != QLatin1Char('.'))
+            return false;
+    return true;
+}
+
+bool isSetMember(const QString &s)
+{
+    if (isIdentifier(s))
+        return true;
+    bool ok = false;
+    s.toLongLong(&ok);
+    return ok && !s.startsWith(QLatin1Char('+')) && !s.contains(QLatin1Char(' '));
+}
+
+// A name the reader could not read back must not reach a file: saving fails
+// with a message instead of leaving a report that no longer opens.
+QByteArray identifier(const QString &s, bool (*valid)(const QString &) = isIdentifier)
+{
+    if (!valid(s))
+        throw Error(QStringLiteral("De naam \"%1\" kan niet in de componenttekst worden geschreven.").arg(s));
+    return s.toUtf8();
+}
+
 QByteArray formatNonFinite(long double d)
 {
     if (d != d)
@@ -128,10 +162,10 @@ public:
         else
             m_out += "object ";
         if (!o.name.isEmpty()) {
-            m_out += o.name.toUtf8();
+            m_out += identifier(o.name);
             m_out += ": ";
         }
-        m_out += o.className.toUtf8();
+        m_out += identifier(o.className);
         if (o.flags & Object::HasPosition) {
             m_out += " [";
             m_out += QByteArray::number(o.position);
@@ -149,7 +183,7 @@ public:
     void property(const Property &p, int level)
     {
         indent(level);
-        m_out += p.name.toUtf8();
+        m_out += identifier(p.name);
         m_out += " = ";
         value(p.value, level, false);
         m_out += "\r\n";
@@ -167,7 +201,7 @@ public:
         case Value::Kind::Single: m_out += formatShortest(float(v.real)) + 's'; break;
         case Value::Kind::Currency: m_out += formatCurrency(v.integer) + 'c'; break;
         case Value::Kind::Date: m_out += formatShortest(v.real) + 'd'; break;
-        case Value::Kind::Ident: m_out += v.text.toUtf8(); break;
+        case Value::Kind::Ident: m_out += identifier(v.text); break;
         case Value::Kind::String8: case Value::Kind::WideString: case Value::Kind::Utf8String:
             string(v, level, atLineStart);
             break;
@@ -176,7 +210,7 @@ public:
             for (qsizetype i = 0; i < v.members.size(); ++i) {
                 if (i)
                     m_out += ", ";
-                m_out += v.members.at(i).toUtf8();
+                m_out += identifier(v.members.at(i), isSetMember);
             }
             m_out += ']';
             break;
