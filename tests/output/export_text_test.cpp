@@ -85,6 +85,8 @@ TEST_F(TextExport, TextsLandOnTheCharacterGrid)
          {QStringLiteral("abcdef")}},
         {"lines sorted by y, not by order", {{columnX(0), 5 * Cell, QStringLiteral("later")}, {columnX(0), line3, QStringLiteral("eerder")}},
          {QStringLiteral("eerder"), QStringLiteral("later")}},
+        {"far beyond the paper is dropped", {{1e12, line3, QStringLiteral("weg")}, {columnX(1), line3, QStringLiteral("x")}},
+         {QStringLiteral(" x")}},
         {"beyond line 200 is dropped", {{columnX(0), 201 * Cell, QStringLiteral("weg")}, {columnX(0), 200 * Cell, QStringLiteral("blijft")}},
          {QStringLiteral("blijft")}},
     };

@@ -44,6 +44,10 @@ void TKRAsciiExportFilter::TextOut(const QFont &, const QColor &, double x, doub
     const double lineIndex = std::nearbyint(line);
     if (!(lineIndex >= 0 && lineIndex < PageLines))
         return;
+    // A position far off the paper (a miscalculated element) would pad the
+    // line with millions of blanks.
+    if (!(column < MaxColumn))
+        return;
     // A right-aligned text longer than its position starts at the margin.
     const qsizetype at = qsizetype(qMax(0.0, std::nearbyint(column)));
     QString &buffer = m_page[size_t(lineIndex)];

@@ -31,6 +31,8 @@ public:
     // Texts are placed this much closer together than their cells would say,
     // since proportional report fonts are narrower than a character cell.
     static constexpr double ColumnFactor = 1.7;
+    // Texts starting beyond this column are not kept.
+    static constexpr int MaxColumn = 10000;
 
     // The document so far: the kept lines of every finished page.
     const QStringList &Document() const { return Lines; }

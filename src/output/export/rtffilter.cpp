@@ -13,9 +13,15 @@ namespace korvel {
 
 namespace {
 
+// Rounded and kept within what RTF's integer parameters can hold.
+int roundedInt(double v)
+{
+    return v != v ? 0 : int(std::nearbyint(qBound(-1e9, v, 1e9)));
+}
+
 int toTwips(double tenthsOfMillimetre)
 {
-    return int(std::nearbyint(tenthsOfMillimetre / 254.0 * 1440.0));
+    return roundedInt(tenthsOfMillimetre / 254.0 * 1440.0);
 }
 
 int familyClassOf(const QString &family)
@@ -264,7 +270,7 @@ void TKRRTFExportFilter::EndPage()
         for (qsizetype i = 0; i < line.size(); ++i) {
             const Item &item = line.at(i);
             if (i == 0) {
-                const int space = int(std::nearbyint((item.y - previous) * TwipsPerUnit)) - maxSize * 10 - 50;
+                const int space = roundedInt((item.y - previous) * TwipsPerUnit) - maxSize * 10 - 50;
                 if (space > 0)
                     paragraph += QStringLiteral("\\sb%1").arg(space);
             }
@@ -273,7 +279,7 @@ void TKRRTFExportFilter::EndPage()
             paragraph += item.alignment == 1 ? QLatin1String("\\tqr")
                          : item.alignment == 2 ? QLatin1String("\\tqc")
                                                : QLatin1String("\\tql");
-            paragraph += QStringLiteral("\\tx%1").arg(int(std::nearbyint(item.x * TwipsPerUnit - m_leftMargin)) + 20);
+            paragraph += QStringLiteral("\\tx%1").arg(roundedInt(item.x * TwipsPerUnit - m_leftMargin) + 20);
             runs += runText(item);
         }
         writeLine(paragraph);
