@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QRawFont>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -338,6 +339,21 @@ TEST(ExportPdf, FontDescriptorComesFromTheFontTables)
     EXPECT_GT(arial.Widths[0x80], 0);
 }
 
+TEST(ExportPdf, FontWithoutTrueTypeTablesIsRefused)
+{
+    QFile type1(QStringLiteral("/usr/share/fonts/X11/Type1/NimbusSans-Bold.pfb"));
+    if (!type1.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << "no Type 1 font installed";
+    const QRawFont raw(type1.readAll(), 1024);
+    ASSERT_TRUE(raw.isValid());
+    try {
+        pdfFontMetrics(raw, QStringLiteral("Nimbus Sans"), 1, QStringLiteral("NimbusSans,Bold"));
+        FAIL() << "a Type 1 font was accepted";
+    } catch (const EKRError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("GetFontData error"));
+    }
+}
+
 TEST(ExportPdf, EncodingNamesTheGlyphOfEveryCode)
 {
     EXPECT_EQ(pdfGlyphName(U'é'), QStringLiteral("eacute"));
@@ -562,3 +578,113 @@ TEST(ExportPdf, FailuresReachTheCallerAndLeaveNoFile)
         EXPECT_FALSE(QFile::exists(path));
     }
 }
+
+// Elements as the report layer publishes them, read through their
+// properties when no reader is registered.
+namespace korvel::pdftest {
+
+class TPenLike : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Color MEMBER Color)
+    Q_PROPERTY(Style Style MEMBER style)
+    Q_PROPERTY(int Width MEMBER Width)
+public:
+    enum Style { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+    Q_ENUM(Style)
+    int Color = 0;
+    Style style = psSolid;
+    int Width = 1;
+};
+
+class TBrushLike : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(int Color MEMBER Color)
+    Q_PROPERTY(Style Style MEMBER style)
+public:
+    enum Style { bsSolid, bsClear, bsHorizontal };
+    Q_ENUM(Style)
+    int Color = 0xFFFFFF;
+    Style style = bsSolid;
+};
+
+class TKRShape : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(Shape Shape MEMBER shape)
+    Q_PROPERTY(QObject *Pen READ pen)
+    Q_PROPERTY(QObject *Brush READ brush)
+    Q_PROPERTY(int Width MEMBER Width)
+    Q_PROPERTY(int Height MEMBER Height)
+public:
+    enum Shape { krsRectangle, krsCircle, krsVertLine, krsHorLine, krsTopAndBottom, krsRightAndLeft,
+                 krsRoundRect, krsLeftDiagonal, krsRightDiagonal };
+    Q_ENUM(Shape)
+    QObject *pen() { return &Pen; }
+    QObject *brush() { return &Brush; }
+    Shape shape = krsRectangle;
+    TPenLike Pen;
+    TBrushLike Brush;
+    int Width = 65;
+    int Height = 65;
+};
+
+class TKRDesignShape : public TKRShape
+{
+    Q_OBJECT
+};
+
+class TKRImage : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QImage Picture MEMBER Picture)
+    Q_PROPERTY(bool Stretch MEMBER Stretch)
+    Q_PROPERTY(int Tag MEMBER Tag)
+    Q_PROPERTY(int Width MEMBER Width)
+    Q_PROPERTY(int Height MEMBER Height)
+public:
+    QImage Picture;
+    bool Stretch = false;
+    int Tag = 0;
+    int Width = 105;
+    int Height = 105;
+};
+
+} // namespace korvel::pdftest
+
+TEST(ExportPdf, ElementsAreReadThroughTheirPublishedProperties)
+{
+    korvel::pdftest::TKRDesignShape shape;
+    shape.setObjectName(QStringLiteral("Shape3"));
+    shape.shape = korvel::pdftest::TKRShape::krsHorLine;
+    shape.Pen.Color = 0x0000FF; // red, as a colour number stores it
+    shape.Pen.Width = 3;
+    shape.Brush.style = korvel::pdftest::TBrushLike::bsClear;
+    shape.Brush.Color = -16777201; // the button-face system colour
+    const TKRDocumentGraphic g = readDocumentGraphic(&shape);
+    EXPECT_EQ(g.kind, TKRDocumentGraphic::Shape);
+    EXPECT_EQ(g.name, QStringLiteral("Shape3"));
+    EXPECT_EQ(g.shapeType, shapetype::krsHorLine);
+    EXPECT_EQ(g.penColour, QColor(Qt::red));
+    EXPECT_EQ(g.penWidth, 3);
+    EXPECT_FALSE(g.penClear);
+    EXPECT_TRUE(g.brushClear);
+    EXPECT_EQ(g.brushColour, QColor(240, 240, 240));
+    EXPECT_EQ(g.width, 65);
+
+    korvel::pdftest::TKRImage image;
+    image.Picture = QImage(3, 2, QImage::Format_RGB32);
+    image.Stretch = true;
+    image.Tag = 999;
+    const TKRDocumentGraphic picture = readDocumentGraphic(&image);
+    EXPECT_EQ(picture.kind, TKRDocumentGraphic::Image);
+    EXPECT_EQ(picture.picture.size(), QSize(3, 2));
+    EXPECT_TRUE(picture.stretch);
+    EXPECT_EQ(picture.tag, 999);
+
+    QObject other;
+    EXPECT_EQ(readDocumentGraphic(&other).kind, TKRDocumentGraphic::Other);
+}
+
+#include "export_pdf_test.moc"

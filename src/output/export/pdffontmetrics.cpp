@@ -91,8 +91,11 @@ TTFontrec pdfFontMetrics(const QString &name, bool bold, bool italic, int charse
     font.setItalic(italic);
     font.setKerning(false);
     font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::NoFontMerging));
-    const QRawFont raw = QRawFont::fromFont(font);
+    return pdfFontMetrics(QRawFont::fromFont(font), name, charset, baseName);
+}
 
+TTFontrec pdfFontMetrics(const QRawFont &raw, const QString &name, int charset, const QString &baseName)
+{
     const QByteArray os2 = raw.isValid() ? raw.fontTable("OS/2") : QByteArray();
     const QByteArray head = raw.isValid() ? raw.fontTable("head") : QByteArray();
     if (os2.size() < 32 || head.size() < 54)

@@ -3,6 +3,8 @@
 #include <QString>
 #include <array>
 
+class QRawFont;
+
 namespace korvel {
 
 // The metrics of one referenced font, in units of a 1024-unit character
@@ -24,6 +26,8 @@ struct TTFontrec
 // Codes 0 to 255 are taken in the code page of charset. Throws EKRError
 // "GetFontData error" when the font has no TrueType tables to read.
 TTFontrec pdfFontMetrics(const QString &name, bool bold, bool italic, int charset, const QString &baseName);
+// The same for a font already loaded at a 1024-pixel character height.
+TTFontrec pdfFontMetrics(const QRawFont &font, const QString &name, int charset, const QString &baseName);
 
 // The Windows code page of a font character set number (1252 for the
 // default and every unlisted set).
