@@ -40,6 +40,13 @@ public:
         }
     }
 
+    Answer askOkCancel(QWidget *parent, const QString &title, const QString &text) override
+    {
+        QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok | QMessageBox::Cancel, parent);
+        box.setButtonText(QMessageBox::Cancel, QStringLiteral("Annuleren"));
+        return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    }
+
     std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
                                    const QString &initial) override
     {
@@ -58,6 +65,12 @@ UserPrompt *&installed()
 }
 
 } // namespace
+
+UserPrompt::Answer UserPrompt::askOkCancel(QWidget *parent, const QString &title, const QString &text)
+{
+    const Answer a = ask(parent, title, text, false);
+    return a == Answer::Yes || a == Answer::Ok ? Answer::Ok : Answer::Cancel;
+}
 
 UserPrompt &userPrompt()
 {

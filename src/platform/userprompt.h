@@ -20,6 +20,9 @@ public:
     virtual void message(QWidget *parent, const QString &title, const QString &text, Icon icon) = 0;
     // Buttons: Yes/No, or Yes/No/Cancel when withCancel.
     virtual Answer ask(QWidget *parent, const QString &title, const QString &text, bool withCancel) = 0;
+    // OK and Cancel buttons; answers Ok or Cancel. By default asked as a
+    // Yes/No question, Yes meaning OK.
+    virtual Answer askOkCancel(QWidget *parent, const QString &title, const QString &text);
     // nullopt when the user cancels.
     virtual std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
                                            const QString &initial) = 0;

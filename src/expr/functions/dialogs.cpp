@@ -20,13 +20,20 @@ KR_FUNCTION(FnOkBox)
     return TKREvValue::fromBoolean(true);
 }
 
-// OK/Cancel and Yes/No both ask a two-way question; the first button is true.
-KR_FUNCTION(FnQuestionBox)
+// The first button (Yes, OK) is true.
+KR_FUNCTION(FnYesNoBox)
 {
     if (ArgCount() != 1 || Arg(0).kind != rkString)
         return fail();
     const UserPrompt::Answer a = userPrompt().ask(nullptr, caption(), Arg(0).string(), false);
-    return TKREvValue::fromBoolean(a == UserPrompt::Answer::Yes || a == UserPrompt::Answer::Ok);
+    return TKREvValue::fromBoolean(a == UserPrompt::Answer::Yes);
+}
+
+KR_FUNCTION(FnOkCancelBox)
+{
+    if (ArgCount() != 1 || Arg(0).kind != rkString)
+        return fail();
+    return TKREvValue::fromBoolean(userPrompt().askOkCancel(nullptr, caption(), Arg(0).string()) == UserPrompt::Answer::Ok);
 }
 
 } // namespace
@@ -34,8 +41,8 @@ KR_FUNCTION(FnQuestionBox)
 void AddDialogFunctions(ClassTable &t)
 {
     t.insert(QStringLiteral("OKBOX"), KRFunctionClass<FnOkBox>);
-    t.insert(QStringLiteral("OKCANCELBOX"), KRFunctionClass<FnQuestionBox>);
-    t.insert(QStringLiteral("YESNOBOX"), KRFunctionClass<FnQuestionBox>);
+    t.insert(QStringLiteral("OKCANCELBOX"), KRFunctionClass<FnOkCancelBox>);
+    t.insert(QStringLiteral("YESNOBOX"), KRFunctionClass<FnYesNoBox>);
 }
 
 } // namespace korvel::fn
