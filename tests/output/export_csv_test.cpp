@@ -115,6 +115,15 @@ TEST_F(CsvExport, SeparatorAndTextsAtPositionZero)
     EXPECT_TRUE(rows[0].contains(QStringLiteral("b")));
 }
 
+TEST_F(CsvExport, SecondRunWithTheSameFilterWritesOnlyItsOwnLines)
+{
+    TKRCommaSeparatedFilter filter(path(QStringLiteral("twee.csv")));
+    runExport(filter, {{{100, 100, QStringLiteral("eerste")}}});
+    runExport(filter, {{{100, 100, QStringLiteral("tweede")}}});
+    const QList<QStringList> rows = strictCsvRows(filter.FileName, QStringLiteral("utf-8-sig"));
+    EXPECT_EQ(rows, QList<QStringList>({{"tweede"}}));
+}
+
 TEST_F(CsvExport, EmptyReportWritesAnEmptyDocument)
 {
     TKRExportSettings::setTextEncoding(TKRTextEncoding::ASCIIEncoding);

@@ -19,6 +19,8 @@ QString TKRAbstractExportFilter::GetFilterName() const { return QStringLiteral("
 void TKRAbstractExportFilter::Start(int paperWidth, int paperLength, const QFont &font)
 {
     TKRExportFilter::Start(paperWidth, paperLength, font);
+    // A filter used for a second run starts a new document.
+    Lines.clear();
     m_entries.clear();
     m_reportFont = font;
     m_activeFont = QFont();
