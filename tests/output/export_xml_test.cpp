@@ -161,6 +161,14 @@ TEST(ExportXml, RidesReportIsWellFormedAndHoldsEveryTextAndBand)
 
 TEST(ExportXml, PrologHeaderAndTextItems)
 {
+    {
+        TKRXMLSFilter component;
+        const TKRExportFilterLibraryEntry *entry = TKRExportFilterLibrary::instance().FindByExtension(QStringLiteral("KRX"));
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->FilterName, QStringLiteral("KRX document (XML)"));
+    }
+    EXPECT_EQ(TKRExportFilterLibrary::instance().FindByExtension(QStringLiteral("KRX")), nullptr);
+
     const EncodingScope scope(TKRTextEncoding::ASCIIEncoding);
     FakeReport report;
     report.detailNumber = 4;
