@@ -268,6 +268,8 @@ void TKRXDocumentFilter::AcceptGraphic(QObject *element, double x, double y)
         return;
     }
 
+    if (!Images)
+        return;
     QImage bitmap;
     double usedWidth = g.width, usedHeight = g.height;
     if (g.kind == TKRDocumentGraphic::Image) {
