@@ -61,10 +61,11 @@ bool IsFullWidthType(TKRBandType type)
 // --- TKRBandSize --------------------------------------------------------------------
 
 TKRBandSize::TKRBandSize(TKRCustomBand *band)
-    : TKRUnitBase(2, 1u << iWidth, band), m_band(band)
+    : TKRUnitBase(2, 1u << iWidth, band), m_band(nullptr)
 {
     SetNative(iHeight, 20);
     SetNative(iWidth, 40);
+    m_band = band;
 }
 
 void TKRBandSize::ValuesChanged(int index)
@@ -305,14 +306,18 @@ void TKRCustomBand::SetBounds(int left, int top, int w, int h)
         m_loadedPixelHeight = h;
         h = height();
     }
+    const QRect before = geometry();
     TKRBasePanel::SetBounds(left, top, w, h);
+    if (geometry().size() != before.size())
+        ControlGeometryChanged();
 }
 
 void TKRCustomBand::loaded()
 {
     if (m_loadedPixelHeight > 0 && height() == 40) {
-        resize(width(), m_loadedPixelHeight);
         m_size->SetNative(TKRBandSize::iHeight, m_size->PixelsToNative(m_loadedPixelHeight));
+        if (m_report)
+            m_report->ArrangeBands();
     }
     m_loadedPixelHeight = 0;
 }
@@ -320,6 +325,13 @@ void TKRCustomBand::loaded()
 void TKRCustomBand::resizeEvent(QResizeEvent *event)
 {
     TKRBasePanel::resizeEvent(event);
+    ControlGeometryChanged();
+}
+
+// Hidden controls get their resize events late (or never), so the sizes
+// that matter are synchronised here, called from SetBounds as well.
+void TKRCustomBand::ControlGeometryChanged()
+{
     const bool running = m_report && !m_report->Available();
     if (!running) {
         // The width is always the one ArrangeBands gave; keep it in 0.1 mm.

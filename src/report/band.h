@@ -125,6 +125,8 @@ public:
     // The control's pixel height from Size.Height (at the band's zoom).
     void ApplySizeToControl();
     void SizeChanged(int index);
+    // The control was moved or sized: keep the size object in step.
+    void ControlGeometryChanged();
 
     // --- run state (the engine's) ---
     double Expansion = 0;

@@ -2,7 +2,13 @@
 
 #include "report/units.h"
 
+#include <QSizeF>
+
 namespace korvel {
+
+// The report page's paper table: portrait width × length in millimetres;
+// empty for Default and Custom.
+QSizeF PageDimensionsMM(TKRPaperSize size);
 
 // The report's page settings. Lengths are kept in 0.1 mm; Width and Length
 // can be changed only while PaperSize is Custom.

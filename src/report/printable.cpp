@@ -12,10 +12,11 @@
 namespace korvel {
 
 TKRPrintableSize::TKRPrintableSize(TKRPrintable *element)
-    : TKRUnitBase(4, (1u << iLeft) | (1u << iWidth), element), m_element(element)
+    : TKRUnitBase(4, (1u << iLeft) | (1u << iWidth), element), m_element(nullptr)
 {
     for (int i = 0; i < 4; ++i)
         SetNative(i, 20);
+    m_element = element;
 }
 
 void TKRPrintableSize::ValuesChanged(int)
@@ -152,6 +153,10 @@ void TKRPrintable::SetBounds(int left, int top, int w, int h)
         return;
     }
     setGeometry(left, top, qMax(0, w), qMax(0, h));
+    // Hidden controls get their move and resize events late.
+    if (!m_syncing)
+        StoreControlGeometry();
+    GeometryChanged();
 }
 
 void TKRPrintable::loaded()
@@ -187,8 +192,6 @@ void TKRPrintable::StoreControlGeometry()
 {
     if (hasState(Loading) || !parentWidget())
         return;
-    if (TCustomKorvelRep *r = ParentReport(); r && !r->Available())
-        return; // sizes change for a print only
     // Only coordinates whose pixel value really differs are written back, so
     // an exact length in 0.1 mm survives a round trip through the control.
     auto px = [this](int i) { return int(std::nearbyint(m_size->NativeToPixels(m_size->Native(i)))); };
@@ -203,8 +206,6 @@ void TKRPrintable::StoreControlGeometry()
 void TKRPrintable::ApplySizeToControl()
 {
     if (m_syncing || hasState(Loading))
-        return;
-    if (TCustomKorvelRep *r = ParentReport(); r && !r->Available())
         return;
     auto px = [this](int i) { return int(std::nearbyint(m_size->NativeToPixels(m_size->Native(i)))); };
     m_syncing = true;

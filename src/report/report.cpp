@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include "expr/environment.h"
+#include "output/exportfilter.h"
 #include "output/printer.h"
 #include "platform/data/dataset.h"
 #include "platform/textmeasure.h"
@@ -46,6 +47,12 @@ private:
 } // namespace
 
 TKRReportEngine *ReportEngine() { return g_engine; }
+
+QString &CurrentElementName()
+{
+    static QString name;
+    return name;
+}
 void SetReportEngine(TKRReportEngine *engine) { g_engine = engine; }
 
 // --- TKorvelRepBands -------------------------------------------------------------------
@@ -276,10 +283,10 @@ void TCustomKorvelRep::AddBand(TKRCustomBand *band)
         if (b == band)
             return;
     m_bandList.append(band);
-    band->AttachToReport(this);
-    band->SetZoom(Zoom());
     if (!band->hasState(Loading) && !hasState(Loading))
         band->Size()->SetNative(TKRBandSize::iHeight, band->Size()->PixelsToNative(band->height()));
+    band->AttachToReport(this);
+    band->SetZoom(Zoom());
     if (!hasState(Loading)) {
         RebuildBandList();
         ArrangeBands();
@@ -389,6 +396,8 @@ double TCustomKorvelRep::RemainingSpace() const
 {
     if (m_run.available || m_run.CurrentY == -1 || !m_printer)
         return 0;
+    if (m_run.exporting && m_run.exportFilter && m_run.exportFilter->UsesWholePaper())
+        return std::nearbyint(double(m_printer->PaperLength()));
     double paperLength = m_printer->PaperLength();
     if (m_page->Orientation() == TPrinterOrientation::poLandscape && m_page->PaperSize() != TKRPaperSize::Custom)
         paperLength = m_printer->PaperWidth();

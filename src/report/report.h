@@ -104,6 +104,8 @@ public:
     virtual void ExecuteController(TKRController &controller) = 0;
 };
 TKRReportEngine *ReportEngine();
+// The name of the text element printing now (read by the XML export).
+QString &CurrentElementName();
 // Not owned; nullptr removes it.
 void SetReportEngine(TKRReportEngine *engine);
 
