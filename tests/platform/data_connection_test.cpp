@@ -180,6 +180,7 @@ TEST(Connection, FailuresNameServerAndDatabaseButNeverThePassword)
         EXPECT_GT(message.size(), QStringLiteral("Kan geen verbinding maken met database '' op server '': ").size() + c.database.size() + c.server.size() + 2)
             << "the driver's own text is missing: " << message.toStdString();
         EXPECT_FALSE(message.contains(QLatin1String("Zeer$Geheim1"))) << message.toStdString();
+        EXPECT_LE(message.count(QLatin1String("unavailable")), 1) << "repeated driver records: " << message.toStdString();
     }
 }
 

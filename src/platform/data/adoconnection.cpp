@@ -100,6 +100,21 @@ QString resolveFile(const QString &path)
 
 int connectionCounter = 0;
 
+// The driver's text of a failed open. ODBC repeats its diagnostic records
+// ("[FreeTDS][SQL Server]…"); each is kept once.
+QString failureText(const QSqlError &error)
+{
+    static const QRegularExpression record(QStringLiteral("\\s*(?=\\[[^\\]]+\\]\\[)"));
+    QStringList parts;
+    for (const QString &part : error.databaseText().split(record, Qt::SkipEmptyParts))
+        if (!part.trimmed().isEmpty() && !parts.contains(part.trimmed()))
+            parts << part.trimmed();
+    const QString driver = error.driverText().trimmed();
+    if (!driver.isEmpty() && !parts.contains(driver))
+        parts << driver;
+    return parts.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 QList<QPair<QString, QString>> parseConnectionString(const QString &text)
@@ -326,7 +341,7 @@ void TADOConnection::Open()
         db.setDatabaseName(m_plan.databaseName);
         db.setConnectOptions(m_plan.connectOptions);
         if (!db.open()) {
-            failure = db.lastError().text();
+            failure = failureText(db.lastError());
             if (failure.trimmed().isEmpty())
                 failure = QStringLiteral("onbekende fout");
         } else if (m_plan.qtDriver == QLatin1String("QSQLITE")) {
