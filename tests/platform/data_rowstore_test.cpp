@@ -16,7 +16,7 @@ TEST(RowStore, ColumnsKeepTheirValuesAcrossKindsAndNulls)
     const QList<QVariantList> columns = {
         {QVariant(), QVariant(), 5, qint64(1) << 40},                          // nulls before the first value
         {19, 19.5, QVariant(), 7},                                                // SQLite NUMERIC: ints and floats
-        {QStringLiteral("a"), QString(), QStringLiteral("ééé"), QVariant()},     // empty text is not null
+        {QStringLiteral("a"), QString(), QStringLiteral("ééé"), QStringLiteral("ĳs € 😀")}, // Latin-1 and wider texts
         {QStringLiteral("tekst"), 12, QDate(2026, 7, 1), QByteArray("\x00\x01", 2)}, // mixed: kept as variants
         {QVariant(), QVariant(), QVariant(), QVariant()},
     };
@@ -30,7 +30,7 @@ TEST(RowStore, ColumnsKeepTheirValuesAcrossKindsAndNulls)
     const QList<QVariantList> expected = {
         {QVariant(), QVariant(), qint64(5), qint64(1) << 40},
         {19.0, 19.5, QVariant(), 7.0},
-        {QStringLiteral("a"), QString(QLatin1String("")), QStringLiteral("ééé"), QVariant()},
+        {QStringLiteral("a"), QString(QLatin1String("")), QStringLiteral("ééé"), QStringLiteral("ĳs € 😀")},
         {QStringLiteral("tekst"), 12, QDate(2026, 7, 1), QByteArray("\x00\x01", 2)},
         {QVariant(), QVariant(), QVariant(), QVariant()},
     };
@@ -50,7 +50,8 @@ TEST(RowStore, ManyRowsAndLongTexts)
 {
     TRowStore store;
     store.setColumnCount(2);
-    const QString big(5 * 1024 * 1024, QLatin1Char('q')); // larger than one text block
+    QString big(9 * 1024 * 1024, QLatin1Char('q')); // larger than one text block
+    big[7] = QChar(0x20AC);
     for (int i = 0; i < 100000; ++i) {
         store.append(i);
         store.append(i == 50000 ? big : QStringLiteral("r%1").arg(i));

@@ -31,53 +31,70 @@ private:
     size_t m_size = 0;
 };
 
-// Texts live in blocks of UTF-16 units; a reference packs block (16 bits),
-// start (24 bits) and length (24 bits).
+// Texts live in large byte blocks: Latin-1 texts one byte per character,
+// others as UTF-16. A reference packs the block (15 bits), a wide flag
+// (1 bit), the start (24 bits) and the length in characters (24 bits).
 class TextArena
 {
 public:
-    static constexpr size_t kBlockUnits = size_t(1) << 22;
+    static constexpr size_t kBlockBytes = size_t(1) << 23;
     static constexpr quint64 kMaxLength = (quint64(1) << 24) - 1;
 
     bool fits(qsizetype length) const
     {
-        return quint64(length) <= kMaxLength && m_blocks.size() < 65535;
+        return quint64(length) <= kMaxLength && m_blocks.size() < 32767;
     }
 
     quint64 add(const QString &s)
     {
         const size_t n = size_t(s.size());
-        if (m_blocks.empty() || m_used + n > m_capacity) {
-            m_capacity = std::max(kBlockUnits, n);
-            m_blocks.emplace_back(new char16_t[m_capacity]);
+        const char16_t *src = reinterpret_cast<const char16_t *>(s.utf16());
+        bool latin1 = true;
+        for (size_t i = 0; i < n; ++i)
+            latin1 &= src[i] < 0x100;
+        const size_t bytes = latin1 ? n : n * 2;
+        if (m_blocks.empty() || m_used + bytes > m_capacity) {
+            m_capacity = std::max(kBlockBytes, bytes);
+            m_blocks.emplace_back(new char[m_capacity]);
             m_used = 0;
         }
-        char16_t *dst = m_blocks.back().get() + m_used;
-        if (n)
-            std::memcpy(dst, s.utf16(), n * sizeof(char16_t));
-        const quint64 ref = (quint64(m_blocks.size() - 1) << 48) | (quint64(m_used) << 24) | quint64(n);
-        m_used += n;
+        char *dst = m_blocks.back().get() + m_used;
+        if (latin1) {
+            for (size_t i = 0; i < n; ++i)
+                dst[i] = char(src[i]);
+        } else if (n) {
+            std::memcpy(dst, src, bytes);
+        }
+        const quint64 ref = (quint64(m_blocks.size() - 1) << 49) | (quint64(latin1 ? 0 : 1) << 48)
+                            | (quint64(m_used) << 24) | quint64(n);
+        m_used += bytes;
         return ref;
     }
 
     QString get(quint64 ref) const
     {
-        const size_t block = size_t(ref >> 48);
+        const size_t block = size_t(ref >> 49);
+        const bool wide = (ref >> 48) & 1;
         const size_t start = size_t((ref >> 24) & 0xFFFFFF);
         const qsizetype length = qsizetype(ref & 0xFFFFFF);
-        return QString(reinterpret_cast<const QChar *>(m_blocks[block].get() + start), length);
+        const char *p = m_blocks[block].get() + start;
+        if (!wide)
+            return QString::fromLatin1(p, length);
+        QString s(length, Qt::Uninitialized);
+        std::memcpy(s.data(), p, size_t(length) * 2);
+        return s;
     }
 
     size_t bytes() const
     {
         if (m_blocks.empty())
             return 0;
-        // every block but the last is full-sized or exactly one long text
-        return (m_blocks.size() - 1) * kBlockUnits * sizeof(char16_t) + m_capacity * sizeof(char16_t);
+        // every block but the last is full-sized or holds one long text
+        return (m_blocks.size() - 1) * kBlockBytes + m_capacity;
     }
 
 private:
-    std::vector<std::unique_ptr<char16_t[]>> m_blocks;
+    std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;
     size_t m_capacity = 0;
 };
