@@ -84,7 +84,9 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
 {
     TKRRunState &s = m_report.Run();
     TKRPrinter *printer = m_report.Printer();
-    QPainter *canvas = s.finalPass ? printer->PageCanvas() : nullptr;
+    // A continuation begins a new page, and with it a new canvas.
+    auto canvasNow = [&]() -> QPainter * { return s.finalPass ? printer->PageCanvas() : nullptr; };
+    QPainter *canvas = canvasNow();
     TKRExportFilter *filter = s.exporting ? s.exportFilter : nullptr;
     TKRBandSize *size = band->Size();
     const double width = size->Native(TKRBandSize::iWidth);
@@ -127,6 +129,7 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
         }
         band->Expansion = best;
 
+        canvas = canvasNow();
         if (s.finalPass || filter) {
             const TKRDeviceRect r{printer->DeviceX(s.CurrentX), printer->DeviceY(s.CurrentY),
                                   printer->DeviceX(s.CurrentX + width),

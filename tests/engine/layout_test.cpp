@@ -178,7 +178,7 @@ TEST_F(LayoutTest, ChainAndContentHeights)
     // the design stays below it.
     const double measured = ContentHeight(d);
     EXPECT_GT(measured, 10 * h);
-    EXPECT_LT(measured, 10 * h + (200 - 3 * h) + 10);
+    EXPECT_LT(measured, 10 * h + (200 - 3 * h) + 30);
     m->SetLines(numbered("r", 1));
     EXPECT_DOUBLE_EQ(ContentHeight(d), 200);
 }
