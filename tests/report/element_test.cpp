@@ -6,6 +6,7 @@
 #include "report/band.h"
 #include "report/elements/customlabel.h"
 #include "report/elements/graphicelements.h"
+#include "report/elements/image.h"
 #include "report/elements/textelements.h"
 #include "report/report.h"
 #include "report_support.h"
@@ -408,6 +409,43 @@ TEST(CheckBox, ExpressionDecidesAndCheckedReturnsToTrue)
     const QImage image = page->toImage(96);
     const int c = int(std::nearbyint(PrintFixture::px(50)));
     EXPECT_FALSE(dark(image, c, c)); // unchecked: no cross in the middle
+}
+
+// --- pictures -----------------------------------------------------------------------------------
+
+TEST(Picture, StoredDataReadsBack)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(qRgb(200, 10, 10));
+    TPicture picture;
+    picture.SetImage(image);
+    const QByteArray data = picture.ToData();
+    EXPECT_EQ(data.mid(1, 7), QByteArray("TBitmap"));
+    TPicture copy;
+    ASSERT_TRUE(copy.LoadFromData(data));
+    EXPECT_EQ(copy.Image().size(), QSize(4, 3));
+    EXPECT_EQ(copy.Image().pixel(2, 1) & 0xFFFFFF, qRgb(200, 10, 10) & 0xFFFFFF);
+    // Bytes that hold no picture leave it as it was.
+    EXPECT_FALSE(copy.LoadFromData(QByteArray("\x07TBitmap\x03\0\0\0abc", 15)));
+    EXPECT_EQ(copy.Image().size(), QSize(4, 3));
+}
+
+TEST(ImagePrinting, StretchFillsTheElementAndPlainDrawingIsClipped)
+{
+    for (bool stretch : {true, false}) {
+        PrintFixture f;
+        auto *element = placeElement<TKRImage>(f, 254, 254, 254, 254); // one inch square at one inch
+        QImage image(8, 8, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        element->Picture()->SetImage(image);
+        element->SetStretch(stretch);
+        element->BeginElementRun(f.report);
+        element->PrintAt(0, 0);
+        const QImage page = f.finish()->toImage(96);
+        EXPECT_TRUE(dark(page, 100, 100)) << stretch;      // the picture's first pixels
+        EXPECT_EQ(dark(page, 180, 180), stretch) << stretch; // only a stretched picture reaches here
+        EXPECT_FALSE(dark(page, 200, 200));                  // outside the element
+    }
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+#include "report/elements/image.h"
+
+#include "output/exportfilter.h"
+#include "output/printer.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
+#include "report/report.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QtEndian>
+
+#include <cmath>
+
+namespace korvel {
+
+// --- TPicture ----------------------------------------------------------------------------
+
+void TPicture::SetImage(const QImage &image)
+{
+    m_image = image;
+    if (Changed)
+        Changed();
+}
+
+QByteArray TPicture::ToData() const
+{
+    if (m_image.isNull())
+        return {};
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    m_image.save(&buffer, "BMP");
+    const QByteArray name("TBitmap");
+    QByteArray data;
+    data.append(char(name.size()));
+    data.append(name);
+    const quint32 size = qToLittleEndian(quint32(bmp.size()));
+    data.append(reinterpret_cast<const char *>(&size), 4);
+    data.append(bmp);
+    return data;
+}
+
+bool TPicture::LoadFromData(const QByteArray &data)
+{
+    if (data.isEmpty()) {
+        SetImage(QImage());
+        return true;
+    }
+    const int nameLength = quint8(data.at(0));
+    if (data.size() < 1 + nameLength)
+        return false;
+    QByteArray rest = data.mid(1 + nameLength);
+    // Most graphics write their byte count first; accept data without it too.
+    if (rest.size() >= 4) {
+        const quint32 size = qFromLittleEndian<quint32>(rest.constData());
+        if (size == quint32(rest.size() - 4))
+            rest = rest.mid(4);
+    }
+    return LoadFromBytes(rest);
+}
+
+bool TPicture::LoadFromBytes(const QByteArray &bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return false;
+    SetImage(image);
+    return true;
+}
+
+QList<DefinedProperty> TPicture::definedProperties()
+{
+    DefinedProperty data;
+    data.name = QStringLiteral("Data");
+    data.write = [this]() -> QVariant {
+        if (m_image.isNull())
+            return {};
+        return ToData();
+    };
+    data.read = [this](const QVariant &v) { LoadFromData(v.toByteArray()); };
+    return {data};
+}
+
+void DrawPicture(QPainter &painter, const QImage &image, const QRect &target, bool stretch, bool center,
+                 double dotsPerPixelX, double dotsPerPixelY)
+{
+    if (image.isNull() || target.isEmpty())
+        return;
+    painter.save();
+    if (stretch) {
+        painter.drawImage(target, image);
+    } else {
+        painter.setClipRect(target);
+        const QSizeF natural(image.width() * dotsPerPixelX, image.height() * dotsPerPixelY);
+        QPointF topLeft = target.topLeft();
+        if (center)
+            topLeft += QPointF((target.width() - natural.width()) / 2.0, (target.height() - natural.height()) / 2.0);
+        painter.drawImage(QRectF(topLeft, natural), image);
+    }
+    painter.restore();
+}
+
+namespace {
+QRect deviceRect(const TKRPrinter &p, double x, double y, double w, double h)
+{
+    const int l = p.DeviceX(x), t = p.DeviceY(y);
+    return QRect(l, t, p.DeviceX(x + w) - l, p.DeviceY(y + h) - t);
+}
+// Picture pixels are screen pixels: 96 per inch.
+double dotsPerPicturePixel(long double dotsPerUnit) { return 1.0 / 96.0 * 254.0 * double(dotsPerUnit); }
+} // namespace
+
+// --- TKRImage ------------------------------------------------------------------------------
+
+TKRImage::TKRImage(Component *owner, QWidget *parent) : TKRPrintable(owner, parent), m_picture(new TPicture(this))
+{
+    m_picture->Changed = [this] { PictureChanged(); };
+    SetBounds(x(), y(), 105, 105);
+}
+
+void TKRImage::SetAutoSize(bool on)
+{
+    m_autoSize = on;
+    PictureChanged();
+}
+
+void TKRImage::PictureChanged()
+{
+    if (m_autoSize && !m_picture->IsEmpty())
+        SetBounds(x(), y(), m_picture->Image().width() * Zoom() / 100, m_picture->Image().height() * Zoom() / 100);
+    update();
+}
+
+void TKRImage::PrintAt(double offsetX, double offsetY)
+{
+    TCustomKorvelRep *report = RunReport();
+    TKRPrinter *printer = Printer();
+    if (!report || !printer)
+        return;
+    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
+    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
+    if (report->Exporting() && report->ExportFilter())
+        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
+    if (report->FinalPass() && printer->PageCanvas())
+        DrawPicture(*printer->PageCanvas(), m_picture->Image(),
+                    deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
+                               Size()->Native(TKRPrintableSize::iHeight)),
+                    m_stretch, m_center, dotsPerPicturePixel(printer->DotsPerUnitX()),
+                    dotsPerPicturePixel(printer->DotsPerUnitY()));
+    TKRPrintable::PrintAt(offsetX, offsetY);
+}
+
+void TKRImage::PaintContent(QPainter &painter)
+{
+    if (m_picture->IsEmpty()) {
+        painter.setPen(QPen(QColor(160, 160, 160), 1, Qt::DashLine));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        return;
+    }
+    DrawPicture(painter, m_picture->Image(), rect(), m_stretch, m_center, Zoom() / 100.0, Zoom() / 100.0);
+}
+
+// --- TKRDBImage -----------------------------------------------------------------------------
+
+TKRDBImage::TKRDBImage(Component *owner, QWidget *parent) : TKRPrintable(owner, parent)
+{
+    SetBounds(x(), y(), 105, 105);
+}
+
+void TKRDBImage::BeginElementRun(TCustomKorvelRep *report)
+{
+    TKRPrintable::BeginElementRun(report);
+    m_field = nullptr;
+    if (m_dataSet && !m_dataField.isEmpty())
+        m_field = m_dataSet->FindField(m_dataField);
+}
+
+void TKRDBImage::EndElementRun()
+{
+    m_field = nullptr;
+    TKRPrintable::EndElementRun();
+}
+
+QImage TKRDBImage::CurrentImage() const
+{
+    if (!m_field || !m_dataSet || !m_dataSet->Active())
+        return {};
+    try {
+        QImage image;
+        image.loadFromData(m_field->AsBytes());
+        return image;
+    } catch (...) {
+        return {};
+    }
+}
+
+void TKRDBImage::PrintAt(double offsetX, double offsetY)
+{
+    TCustomKorvelRep *report = RunReport();
+    TKRPrinter *printer = Printer();
+    if (!report || !printer)
+        return;
+    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
+    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
+    if (report->Exporting() && report->ExportFilter())
+        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
+    if (report->FinalPass() && printer->PageCanvas()) {
+        const QRect target = deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
+                                        Size()->Native(TKRPrintableSize::iHeight));
+        printer->PageCanvas()->fillRect(target, ToQColor(Color()));
+        DrawPicture(*printer->PageCanvas(), CurrentImage(), target, m_stretch, m_center,
+                    dotsPerPicturePixel(printer->DotsPerUnitX()), dotsPerPicturePixel(printer->DotsPerUnitY()));
+    }
+    TKRPrintable::PrintAt(offsetX, offsetY);
+}
+
+int TKRDBImage::MeasuredHeight()
+{
+    const QImage image = CurrentImage();
+    return image.isNull() ? height() : image.height();
+}
+
+void TKRDBImage::PaintContent(QPainter &painter)
+{
+    painter.setPen(QColor(128, 128, 128));
+    painter.drawText(rect(), Qt::AlignCenter, m_dataField.isEmpty() ? objectName() : m_dataField);
+}
+
+} // namespace korvel
