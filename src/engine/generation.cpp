@@ -742,8 +742,6 @@ void TKRGeneration::NewPageRequested()
 void TKRGeneration::RenderBand(TKRCustomBand *band)
 {
     bool print = band->Enabled();
-    const double rememberedX = m_state.CurrentX;
-    const double rememberedY = m_state.CurrentY;
     if (print && band->BeforePrint && m_report.EventsEnabled())
         band->BeforePrint(band, print);
     if (band->BandType() == rbSummary)
@@ -769,9 +767,13 @@ void TKRGeneration::RenderBand(TKRCustomBand *band)
             notify->NotifyExpressions();
         if (band->KeepOnOnePage() && ContentHeight(band) > m_report.RemainingSpace())
             StartNewColumn();
+        // The filter hears where the band printed: a break above moved it
+        // from where it stood before the fit checks.
+        const double printedX = m_state.CurrentX;
+        const double printedY = m_state.CurrentY;
         LayoutBand(band);
         if (m_state.exporting && m_state.exportFilter)
-            m_state.exportFilter->ExportBand(band, rememberedX, rememberedY, band->Expansion);
+            m_state.exportFilter->ExportBand(band, printedX, printedY, band->Expansion);
     } else if (!band->Enabled() && notify) {
         notify->NotifyExpressions();
     }

@@ -1,6 +1,7 @@
 #include "engine_support.h"
 
 #include "engine/engine.h"
+#include "output/exportfilter.h"
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 
@@ -386,6 +387,101 @@ TEST_F(GenerationTest, ForcedColumnBreakSwallowsOnlyTheFirstOneInColumnOne)
     EXPECT_GT(find(pages[0], "3")->x, 500);
     EXPECT_NEAR(find(pages[0], "3")->y, 100, Tolerance);
     EXPECT_EQ(textsOf(pages[1]), QStringList({"4"}));
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+// Records what an export run hands its filter.
+class RecordingFilter : public TKRExportFilter
+{
+public:
+    QStringList calls;
+    QStringList texts;
+    void Start(int w, int l, const QFont &) override { calls << QStringLiteral("Start %1x%2").arg(w).arg(l); Active = true; }
+    void NewPage() override { calls << QStringLiteral("NewPage"); }
+    void EndPage() override { calls << QStringLiteral("EndPage"); }
+    void Finish() override { calls << QStringLiteral("Finish"); Active = false; }
+    void ExportBand(QObject *band, double, double y, double) override
+    {
+        calls << QStringLiteral("Band %1 %2").arg(band->objectName()).arg(qRound(y));
+    }
+    void TextOut(const QFont &, const QColor &, double, double y, int, const QString &text) override
+    {
+        texts << QStringLiteral("%1@%2").arg(text).arg(qRound(y));
+    }
+};
+
+TEST(ExportRunTest, ItemsGoToTheFilterAndOnlyOnePageIsBegun)
+{
+    EngineFixture f;
+    TADOQuery *rides = f.query("Ritten", "select rit_id from ritten where rit_id <= 3 order by rit_id");
+    f.report->SetDataSet(rides);
+    f.report->Page()->SetNative(TKRPage::iLength, 2970);
+    TKRBand *detail = f.band(rbDetail, 1300);
+    f.field(detail, rides, "rit_id", 0);
+
+    RecordingFilter filter;
+    ASSERT_TRUE(f.report->RunExport(&filter));
+    EXPECT_EQ(filter.texts, QStringList({"1@100", "2@1400", "3@100"}));
+    // Bands are reported where they printed, after any break they caused.
+    const QStringList expected = {"Start 2100x2970", "EndPage", "NewPage", "Band DetailBand1 100",
+                                  "Band DetailBand1 1400", "EndPage", "NewPage", "Band DetailBand1 100",
+                                  "EndPage", "Finish"};
+    EXPECT_EQ(filter.calls, expected);
+    EXPECT_TRUE(f.report->Available());
+    EXPECT_TRUE(f.report->FinalPass());
+}
+
+struct HostCase
+{
+    const char *expression;
+    QStringList texts;
+};
+
+class RunningReportFunctionTest : public ::testing::TestWithParam<HostCase>
+{
+};
+
+TEST_P(RunningReportFunctionTest, AnswersFromTheRunningReport)
+{
+    EngineFixture f;
+    TADOQuery *rides = f.query("Ritten", "select rit_id from ritten where rit_id <= 3 order by rit_id");
+    f.report->SetDataSet(rides);
+    f.expression(f.band(rbDetail, 100), QString::fromLatin1(GetParam().expression), 0);
+
+    const QList<PageTexts> pages = f.run();
+    QStringList all;
+    for (const PageTexts &p : pages)
+        all << textsOf(p) << QStringLiteral("|");
+    EXPECT_EQ(all, GetParam().texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, RunningReportFunctionTest,
+    ::testing::Values(HostCase{"DETAILNO", {"1", "2", "3", "|"}},
+                      HostCase{"DETAILCOUNT", {"3", "3", "3", "|"}},
+                      HostCase{"VERTPRINTPOS", {"100", "200", "300", "|"}},
+                      HostCase{"COLUMNNO", {"1", "1", "1", "|"}},
+                      HostCase{"PAGENUMBER", {"1", "1", "1", "|"}},
+                      // Each evaluation feeds a page: the text lands on the new one.
+                      HostCase{"NEWPAGE + 'x' + PAGENUMBER", {"|", "x2", "|", "x3", "|", "x4", "|"}}));
+
+TEST(RunningReportFunctionTest, GroupPrintedReadsTheLatestDecision)
+{
+    EngineFixture f;
+    TADOQuery *rides = f.query("Ritten", "select rit_id, rit_datum from ritten where rit_id <= 3 order by rit_id");
+    f.report->SetDataSet(rides);
+    TKRGroup *g = f.group("Ritten.rit_datum", 50);
+    g->setObjectName(QStringLiteral("DagKop"));
+    g->BeforePrint = [](TKRCustomBand *, bool &print) { print = false; };
+    f.expression(f.band(rbDetail, 100), QStringLiteral("GROUPPRINTED('DagKop')"), 0);
+    EXPECT_EQ(textsOf(f.run().value(0)), QStringList({"False", "False", "False"}));
+    g->BeforePrint = nullptr;
+    EXPECT_EQ(textsOf(f.run().value(0)), QStringList({"True", "True", "True"}));
 }
 
 } // namespace
