@@ -519,11 +519,16 @@ void TKRGeneration::ReprintGroupHeaders(TKRCustomController &c)
             g->LastValue = g->Evaluator().Evaluate();
             g->HasValue = true;
         }
+        // A reprint already stands at the top of a fresh page or column; its
+        // own forced break would begin yet another page, endlessly.
+        const bool wasReprinting = m_reprinting;
+        m_reprinting = true;
         for (int j = first; j < groups.size(); ++j) {
             TKRGroup *g = groups[j];
             g->HeaderPage = m_state.pageCount;
             PrintBand(g);
         }
+        m_reprinting = wasReprinting;
     }
     for (TKRCustomController *member : c.AfterMembers())
         ReprintGroupHeaders(*member);
@@ -754,12 +759,13 @@ void TKRGeneration::RenderBand(TKRCustomBand *band)
             PrintBand(child);
         const TKRBandType type = printType(band);
         bool forcedPage = false;
-        if (band->ForceNewPage() && !DetailBreakInProgress() && !isPageLevelType(type) && PageBegun()) {
+        if (band->ForceNewPage() && !DetailBreakInProgress() && !m_reprinting && !isPageLevelType(type)
+            && PageBegun()) {
             ForcePageBreak();
             DetailBreakInProgress() = false;
             forcedPage = true;
         }
-        if (!forcedPage && band->ForceNewColumn() && !isPageLevelType(type) && PageBegun())
+        if (!forcedPage && band->ForceNewColumn() && !m_reprinting && !isPageLevelType(type) && PageBegun())
             ForceColumnBreak();
         else
             EnsureSpace(band);

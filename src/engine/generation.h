@@ -74,6 +74,7 @@ private:
     TKREvElement *m_titleConst = nullptr;
     int m_savedUnits = 0;
     bool m_compositePart = false;
+    bool m_reprinting = false;
     // The controller whose registered expressions accumulate when the band prints.
     QHash<const TKRCustomBand *, TKRCustomController *> m_notifyControllers;
 };

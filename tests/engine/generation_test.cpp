@@ -151,6 +151,28 @@ TEST_F(GenerationTest, ReprintOnNewPageRepeatsTheGroupAndItsInnerGroupBelowThePa
     EXPECT_NEAR(find(pages[1], "25")->y, 300, Tolerance);
 }
 
+TEST_F(GenerationTest, ReprintedHeaderWithForceNewPageDoesNotBeginAnotherPage)
+{
+    TADOQuery *rides = f.query("Ritten", FiftyRides);
+    f.report->SetDataSet(rides);
+    f.label(f.band(rbPageHeader, 100), QStringLiteral("Kop"), 0);
+    TKRGroup *day = f.group("Ritten.rit_datum", 50);
+    day->SetReprintOnNewPage(true);
+    day->SetForceNewPage(true);
+    f.label(day, QStringLiteral("Dag"), 0);
+    f.field(f.band(rbDetail, 200), rides, "rit_id", 0);
+
+    const QList<PageTexts> pages = f.run();
+    // 13 rides to a page; each day begins a page and continues below a
+    // reprinted header.
+    ASSERT_EQ(pages.size(), 5);
+    const QStringList firstOfEachPage = {"1", "14", "23", "36", "45"};
+    for (int p = 0; p < 5; ++p) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(textsOf(pages[p]).mid(0, 3), QStringList({"Kop", "Dag", firstOfEachPage[p]}));
+    }
+}
+
 TEST_F(GenerationTest, BottomAlignedSummaryWithoutLastPageFooterSitsOnTheBottomMargin)
 {
     f.report->SetDataSet(f.query("Ritten", "select rit_id from ritten where rit_id <= 3"));
