@@ -377,4 +377,21 @@ private:
     bool m_prepareAutomatically = false;
 };
 
+// The same two additions as TEKorvelRep, for the alternative element family.
+class TKRPKorvelrep : public TKorvelRep
+{
+    Q_OBJECT
+    Q_PROPERTY(bool PrepareAutomatically READ PrepareAutomatically WRITE SetPrepareAutomatically)
+
+public:
+    Q_INVOKABLE explicit TKRPKorvelrep(Component *owner = nullptr, QWidget *parent = nullptr)
+        : TKorvelRep(owner, parent) {}
+
+    bool PrepareAutomatically() const { return m_prepareAutomatically; }
+    void SetPrepareAutomatically(bool on) { m_prepareAutomatically = on; }
+
+private:
+    bool m_prepareAutomatically = false;
+};
+
 } // namespace korvel

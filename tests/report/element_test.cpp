@@ -5,6 +5,7 @@
 #include "platform/pagemetafile.h"
 #include "report/band.h"
 #include "report/elements/customlabel.h"
+#include "report/elements/chart.h"
 #include "report/elements/graphicelements.h"
 #include "report/elements/image.h"
 #include "report/elements/textelements.h"
@@ -446,6 +447,23 @@ TEST(ImagePrinting, StretchFillsTheElementAndPlainDrawingIsClipped)
         EXPECT_EQ(dark(page, 180, 180), stretch) << stretch; // only a stretched picture reaches here
         EXPECT_FALSE(dark(page, 200, 200));                  // outside the element
     }
+}
+
+TEST(ChartElement, NamesItsChartAndDrawsIntoThePage)
+{
+    PrintFixture f;
+    auto *first = placeElement<TKRChart>(f, 0, 0, 900, 500);
+    TKRChart second;
+    EXPECT_NE(first->ChartName(), second.ChartName());
+    EXPECT_TRUE(first->ChartName().startsWith(QStringLiteral("KRDBChart")));
+    EXPECT_EQ(first->TeePrintMethod(), tpmMetafile);
+    EXPECT_EQ(second.width(), 350);
+    EXPECT_EQ(second.height(), 200);
+    first->SetTeePrintMethod(tpmBitmap);
+    first->BeginElementRun(f.report);
+    first->PrintAt(0, 0);
+    const auto page = f.finish();
+    EXPECT_GT(page->recordCount(), 0);
 }
 
 } // namespace
