@@ -297,6 +297,27 @@ TEST_F(GenerationTest, SubDetailRunsItsOwnLoopForEveryMasterRecord)
     EXPECT_EQ(textsOf(pages[0]), expected);
 }
 
+TEST_F(GenerationTest, EmptySubDetailPrintsHeaderBandOnceAndFooterOnlyWithPrintIfEmpty)
+{
+    for (bool printIfEmpty : {true, false}) {
+        SCOPED_TRACE(printIfEmpty);
+        EngineFixture g;
+        g.label(g.band(rbDetail, 50), QStringLiteral("Hoofd"), 0);
+        TKRSubDetail *sub = g.subDetail(g.query("Leeg", "select rit_id from ritten where rit_id < 0"), 40);
+        sub->SetPrintIfEmpty(printIfEmpty);
+        g.label(sub, QStringLiteral("Sub"), 0);
+        sub->Bands()->SetHasHeader(true);
+        g.label(sub->HeaderBand(), QStringLiteral("SubKop"), 0);
+        sub->Bands()->SetHasFooter(true);
+        g.label(sub->FooterBand(), QStringLiteral("SubVoet"), 0);
+
+        const QList<PageTexts> pages = g.run();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(textsOf(pages[0]), printIfEmpty ? QStringList({"Hoofd", "SubKop", "Sub", "SubVoet"})
+                                                  : QStringList({"Hoofd"}));
+    }
+}
+
 TEST_F(GenerationTest, LoopBandValueIsVisibleToExpressionsByTheBandsName)
 {
     f.label(f.band(rbDetail, 50), QStringLiteral("Detail"), 0);

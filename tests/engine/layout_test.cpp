@@ -119,6 +119,28 @@ TEST_F(LayoutTest, MemoCrossingThePageFooterContinuesOnTheNextPageInsideTheBandF
     EXPECT_FALSE(red(second, 100 + 20)) << "nothing of the band above the continuation";
 }
 
+TEST_F(LayoutTest, KeepOnOnePageMovesAStretchingBandWholeToTheNextPage)
+{
+    for (bool keep : {false, true}) {
+        SCOPED_TRACE(keep);
+        EngineFixture g;
+        f.report = g.report; // the helpers measure with this report's font
+        const double h = lineHeight();
+        g.band(rbTitle, 2770 - 150);
+        TKRBand *detail = g.band(rbDetail, 3 * h + 1);
+        detail->SetKeepOnOnePage(keep);
+        TKRMemo *m = g.memo(detail, numbered("regel ", 10), 0, 0, 800, 3 * h + 1);
+        m->SetAutoStretch(true);
+
+        const QList<PageTexts> pages = g.run();
+        ASSERT_EQ(pages.size(), 2);
+        EXPECT_EQ(find(pages[0], "regel 1") != nullptr, !keep);
+        EXPECT_TRUE(find(pages[1], "regel 10"));
+        if (keep)
+            EXPECT_EQ(pages[1].size(), 10);
+    }
+}
+
 TEST_F(LayoutTest, FullHeightLineSpansTheStretchedBand)
 {
     const double h = lineHeight();
