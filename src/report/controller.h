@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/data/dataset.h"
+#include "report/band.h"
+#include "report/printable.h"
 #include "report/reportenums.h"
 
 #include <QList>
