@@ -95,7 +95,7 @@ public:
 protected:
     // The texts to wrap: the print text while printing, else the caption.
     virtual QStringList SourceTexts() const;
-    // Called at each print before wrapping: kind-specific print text.
+    // Called at each print before wrapping: the text this kind prints now.
     virtual void PreparePrintText() {}
     void SetPrintText(const QString &text) { m_printText = text; }
     void PaintContent(QPainter &painter) override;

@@ -59,11 +59,11 @@ QString FieldTextWithMask(TField *field, const QString &mask)
 
 QString FormatMoney(const QString &format, double value)
 {
-    static const QRegularExpression spec(QStringLiteral("%(-?)(\\d*)(?:\\.(\\d+))?m|%%"));
+    static const QRegularExpression moneyField(QStringLiteral("%(-?)(\\d*)(?:\\.(\\d+))?m|%%"));
     const FormatSettings &fs = FormatSettings::current();
     QString out;
     qsizetype last = 0;
-    auto it = spec.globalMatch(format);
+    auto it = moneyField.globalMatch(format);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
         out += format.mid(last, m.capturedStart() - last);
