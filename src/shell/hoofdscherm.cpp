@@ -3,7 +3,12 @@
 #include "shell/formstorage.h"
 #include "shell/parameterfile.h"
 #include "liveupdate/appupdate.h"
+#include "output/export/filtercomponents.h"
+#include "output/export/htmlfilter.h"
+#include "output/export/pdffilter.h"
+#include "output/export/xmlfilter.h"
 #include "platform/data/adoconnection.h"
+#include "platform/data/bdedatasets.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/data/sqldataset.h"
@@ -170,6 +175,8 @@ void THoofdscherm::buildWindow()
         "Provider=SQLNCLI.1;Password=wopta_8;Persist Security Info=True;User ID=sa;"
         "Initial Catalog=KORVEL_FFFFFFFFFF;Data Source=DISPATCHSERVER"));
     ADO->BeforeConnect = [this](QObject *) { ADOBeforeConnect(); };
+    // Report tables and queries without a database name use this connection.
+    TSession::SetDefaultConnection(ADO);
     const MainDatasets datasets = createMainDatasets(this, ADO);
     ADOTOSBDR = datasets.ADOTOSBDR;
     ADODatabases = datasets.ADODatabases;
@@ -194,6 +201,8 @@ void THoofdscherm::buildWindow()
         | TReportDesignerDialog::AutoEditAfterInsert | TReportDesignerDialog::ShowDatafieldListbox
         | TReportDesignerDialog::DatafieldsSorted | TReportDesignerDialog::ShowScriptIndicator);
 
+    createExportFilters();
+
     JFCAppUpdate1 = new TJFCAppUpdate(this);
     JFCAppUpdate1->setObjectName(QStringLiteral("JFCAppUpdate1"));
     JFCAppUpdate1->applyMainWindowDefaults();
@@ -208,6 +217,40 @@ void THoofdscherm::buildWindow()
     General->start();
 
     chooseReportFile = [this] { return openReportDialog(); };
+}
+
+void THoofdscherm::createExportFilters()
+{
+    KRTextFilter1 = new TKRTextFilter(this);
+    KRCSVFilter1 = new TKRCSVFilter(this);
+    KRCSVFilter1->SetSeparator(QLatin1Char(','));
+    KRPDFFilter1 = new TKRPDFFilter(this);
+    KRPDFFilter1->SetCompressionOn(false);
+    // Dutch names (België, café) must survive: the code page, not ASCII.
+    KRPDFFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
+    KRXMLSFilter1 = new TKRXMLSFilter(this);
+    KRXMLSFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
+    KRHTMLFilter1 = new TKRHTMLFilter(this);
+    KRHTMLFilter1->SetMultiPage(false);
+    KRHTMLFilter1->SetPageLinks(false);
+    KRHTMLFilter1->SetFirstLastLinks(false);
+    KRHTMLFilter1->SetConcat(false);
+    KRHTMLFilter1->SetConcatCount(1);
+    KRHTMLFilter1->SetLinkFontName(QStringLiteral("Arial"));
+    KRHTMLFilter1->SetLinkFontSize(12);
+    KRHTMLFilter1->SetTextEncoding(TKRTextEncoding::UTF8Encoding);
+    KRExcelFilter1 = new TKRExcelFilter(this);
+    KRRTFFilter1 = new TKRRTFFilter(this);
+    KRWMFFilter1 = new TKRWMFFilter(this);
+    KRWMFFilter1->SetEnhanced(false);
+    // The four text-like components share one encoding setting.
+    KRTextFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
+    const std::pair<QObject *, const char *> names[] = {
+        {KRTextFilter1, "KRTextFilter1"}, {KRCSVFilter1, "KRCSVFilter1"},   {KRPDFFilter1, "KRPDFFilter1"},
+        {KRXMLSFilter1, "KRXMLSFilter1"}, {KRHTMLFilter1, "KRHTMLFilter1"}, {KRExcelFilter1, "KRExcelFilter1"},
+        {KRRTFFilter1, "KRRTFFilter1"},   {KRWMFFilter1, "KRWMFFilter1"}};
+    for (const auto &[component, name] : names)
+        component->setObjectName(QString::fromLatin1(name));
 }
 
 QWidget *THoofdscherm::buildShortcutsPage()

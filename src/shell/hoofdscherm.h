@@ -16,6 +16,14 @@ class QToolButton;
 namespace korvel {
 
 class TJFCAppUpdate;
+class TKRTextFilter;
+class TKRCSVFilter;
+class TKRPDFFilter;
+class TKRXMLSFilter;
+class TKRHTMLFilter;
+class TKRExcelFilter;
+class TKRRTFFilter;
+class TKRWMFFilter;
 class TADOConnection;
 class TADOQuery;
 class TReportDesignerDialog;
@@ -74,6 +82,15 @@ public:
     TADOQuery *ADODatabases = nullptr;
     TReportDesignerDialog *ReportDesignerDialog1 = nullptr;
     TJFCAppUpdate *JFCAppUpdate1 = nullptr;
+    // Each export component offers its format while it exists.
+    TKRTextFilter *KRTextFilter1 = nullptr;
+    TKRCSVFilter *KRCSVFilter1 = nullptr;
+    TKRPDFFilter *KRPDFFilter1 = nullptr;
+    TKRXMLSFilter *KRXMLSFilter1 = nullptr;
+    TKRHTMLFilter *KRHTMLFilter1 = nullptr;
+    TKRExcelFilter *KRExcelFilter1 = nullptr;
+    TKRRTFFilter *KRRTFFilter1 = nullptr;
+    TKRWMFFilter *KRWMFFilter1 = nullptr;
     QTimer *General = nullptr;
     QTabWidget *PageControl = nullptr;
     QToolButton *SpeedButton1 = nullptr;
@@ -98,6 +115,7 @@ private:
     QWidget *buildUpdatesPage();
     QWidget *buildLogPage();
     QWidget *buildDatabasePage();
+    void createExportFilters();
     void makeBackupCopy();
     void restoreSettings();
     void saveSettings();

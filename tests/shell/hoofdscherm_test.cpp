@@ -1,5 +1,11 @@
 #include "shell/formstorage.h"
 #include "shell/hoofdscherm.h"
+#include "output/export/exportsettings.h"
+#include "platform/data/adoconnection.h"
+#include "platform/data/field.h"
+#include "platform/data/sqldataset.h"
+#include "output/export/pdffilter.h"
+#include "output/exportfilter.h"
 #include "storage/reportdialog.h"
 #include "support/testsupport.h"
 
@@ -330,4 +336,21 @@ TEST(MainWindowConnection, UnreachableDatabaseGivesADutchErrorWithoutThePassword
         EXPECT_TRUE(text.contains("KORVEL")) << e.what();
     }
     EXPECT_EQ(w.databaseVersion(), QString());
+}
+
+TEST(MainWindowExports, OffersEveryFormatWhileItLives)
+{
+    ProgramFolder folder;
+    QStringList extensions;
+    {
+        THoofdscherm w(folder.environment());
+        for (const auto &entry : TKRExportFilterLibrary::instance().entries())
+            extensions << entry.Extension.toUpper();
+        EXPECT_EQ(TKRExportSettings::textEncoding(), TKRTextEncoding::DefaultEncoding);
+        EXPECT_EQ(w.KRPDFFilter1->TextEncoding(), TKRTextEncoding::DefaultEncoding);
+    }
+    for (const char *ext : {"TXT", "CSV", "PDF", "KRX", "HTM", "XLS", "RTF", "WMF"})
+        EXPECT_TRUE(extensions.contains(QString::fromLatin1(ext)) || (QByteArray(ext) == "HTM" && extensions.contains("HTML")))
+            << ext << " in " << extensions.join(',').toStdString();
+    EXPECT_TRUE(TKRExportFilterLibrary::instance().entries().isEmpty());
 }
