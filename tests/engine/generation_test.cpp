@@ -529,3 +529,24 @@ TEST(RunningReportFunctionTest, GroupPrintedReadsTheLatestDecision)
 
 } // namespace
 } // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+TEST(RunningReportFunctionTest, ResetExprRestartsTheNamedTotal)
+{
+    EngineFixture f;
+    TADOQuery *rides = f.query("Ritten", "select rit_id from ritten where rit_id <= 4 order by rit_id");
+    f.report->SetDataSet(rides);
+    TKRBand *detail = f.band(rbDetail, 50);
+    ExpressionText *total = f.expression(detail, QStringLiteral("SUM(Ritten.rit_id)"), 0);
+    total->setObjectName(QStringLiteral("Totaal"));
+    f.expression(detail, QStringLiteral("RESETEXPR('Totaal')"), 1000);
+
+    // Each reset follows the total's print, so every ride starts over
+    // (without it: 1, 3, 6, 10).
+    EXPECT_EQ(textsOf(f.run().value(0)), QStringList({"1", "2", "3", "4"}));
+}
+
+} // namespace
+} // namespace korvel::test
