@@ -1,5 +1,6 @@
 #include "shell/programentry.h"
 
+#include "engine/engine.h"
 #include "shell/hoofdscherm.h"
 
 #include <QApplication>
@@ -10,6 +11,9 @@ int runProgram(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvel Rapport Verkenner"));
+
+    // Reports generate through the engine from here on.
+    InstallReportEngine();
 
     ShellEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
