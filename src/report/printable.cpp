@@ -19,10 +19,13 @@ TKRPrintableSize::TKRPrintableSize(TKRPrintable *element)
     m_element = element;
 }
 
-void TKRPrintableSize::ValuesChanged(int)
+void TKRPrintableSize::ValuesChanged(int index)
 {
-    if (m_element)
-        m_element->ApplySizeToControl();
+    if (!m_element)
+        return;
+    if (index == -1 && m_element->hasState(Component::Loading))
+        m_element->m_sizeLoaded = true;
+    m_element->ApplySizeToControl();
 }
 
 TKRPrintable::TKRPrintable(Component *owner, QWidget *parent)
@@ -145,11 +148,12 @@ bool TKRPrintable::event(QEvent *e)
 void TKRPrintable::SetBounds(int left, int top, int w, int h)
 {
     if (hasState(Loading)) {
-        // Pixel values in a file are kept until the "Values" have been read.
-        if (left) m_loadedGeometry.setLeft(left);
-        if (top) m_loadedGeometry.setTop(top);
-        if (w) m_loadedGeometry.setWidth(w);
-        if (h) m_loadedGeometry.setHeight(h);
+        // Pixel values in a file are kept until it is known whether the
+        // exact "Values" came with them.
+        const int values[4] = {left, top, w, h};
+        for (int i = 0; i < 4; ++i)
+            if (values[i])
+                m_loadedPixels[i] = values[i];
         return;
     }
     setGeometry(left, top, qMax(0, w), qMax(0, h));
@@ -161,16 +165,18 @@ void TKRPrintable::SetBounds(int left, int top, int w, int h)
 
 void TKRPrintable::loaded()
 {
-    QRect g = geometry();
-    const QRect kept = m_loadedGeometry;
-    m_loadedGeometry = QRect();
-    bool changed = false;
-    if (g.x() == 0 && kept.x()) { g.moveLeft(kept.x()); changed = true; }
-    if (g.y() == 0 && kept.y()) { g.moveTop(kept.y()); changed = true; }
-    if (kept.width() > 0 && (g.width() == 0 || g.width() == 10)) { g.setWidth(kept.width()); changed = true; }
-    if (kept.height() > 0 && (g.height() == 0 || g.height() == 10)) { g.setHeight(kept.height()); changed = true; }
-    if (changed)
-        setGeometry(g);
+    int kept[4];
+    std::copy(std::begin(m_loadedPixels), std::end(m_loadedPixels), kept);
+    std::fill(std::begin(m_loadedPixels), std::end(m_loadedPixels), 0);
+    if (m_sizeLoaded) {
+        // The lengths in 0.1 mm are exact; the pixels in the file only follow them.
+        m_sizeLoaded = false;
+        ApplySizeToControl();
+        return;
+    }
+    const QRect g = geometry();
+    SetBounds(kept[0] ? kept[0] : g.x(), kept[1] ? kept[1] : g.y(), kept[2] ? kept[2] : g.width(),
+              kept[3] ? kept[3] : g.height());
 }
 
 void TKRPrintable::moveEvent(QMoveEvent *event)

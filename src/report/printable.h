@@ -153,6 +153,7 @@ protected:
     QPointer<TCustomKorvelRep> m_runReport;
 
 private:
+    friend class TKRPrintableSize;
     void StoreControlGeometry();
     void Attach();
 
@@ -167,7 +168,8 @@ private:
     int m_zoom = 100;
     bool m_syncing = false;
     bool m_visibleFlag = true;
-    QRect m_loadedGeometry;
+    bool m_sizeLoaded = false;
+    int m_loadedPixels[4] = {0, 0, 0, 0}; // left, top, width, height
 };
 
 } // namespace korvel

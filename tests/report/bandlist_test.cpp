@@ -1,4 +1,5 @@
 #include "report/band.h"
+#include "report/elements/graphicelements.h"
 #include "report/controllerband.h"
 #include "report/group.h"
 #include "report/report.h"
@@ -340,6 +341,37 @@ TEST(Placement, BandOnABandLandsOnTheReport)
     other->setParent(nullptr);
     EXPECT_FALSE(f.report->BandList().contains(other));
     delete other;
+}
+
+} // namespace
+
+namespace {
+
+// What the component-stream reader does: pixels first, then "Values",
+// then loaded() once the Loading state is gone.
+TEST(Loading, ElementTakesItsExactLengthsFromValues)
+{
+    test::ReportFixture f;
+    TKRBand *band = f.report->CreateBand(rbDetail);
+    auto *element = new TKRShape(f.form.get(), band);
+    element->setState(Component::Loading, true);
+    element->SetBounds(38, 19, 76, 19);
+    element->Size()->definedProperties()[0].read(QVariantList{50.0, 100.0, 50.0, 200.0});
+    element->setState(Component::Loading, false);
+    element->loaded();
+    EXPECT_DOUBLE_EQ(element->Size()->Native(TKRPrintableSize::iLeft), 100);
+    EXPECT_DOUBLE_EQ(element->Size()->Native(TKRPrintableSize::iWidth), 200);
+    EXPECT_EQ(element->x(), 38);
+    EXPECT_EQ(element->width(), 76);
+
+    // Without "Values" the pixels of the file are used.
+    auto *old = new TKRShape(f.form.get(), band);
+    old->setState(Component::Loading, true);
+    old->SetBounds(10, 5, 40, 20);
+    old->setState(Component::Loading, false);
+    old->loaded();
+    EXPECT_EQ(old->geometry(), QRect(10, 5, 40, 20));
+    EXPECT_NEAR(old->Size()->Native(TKRPrintableSize::iWidth), 40 / 96.0 * 254, 1e-9);
 }
 
 } // namespace
