@@ -293,7 +293,7 @@ TKRStandardPreview::TKRStandardPreview(TKRPrinter *printer, QWidget *parent)
         m_tabs->removeTab(m_tabs->indexOf(m_thumbTab));
     if (!m_showSearch) {
         m_tabs->removeTab(m_tabs->indexOf(m_searchTab));
-        Button(QStringLiteral("Find"))->hide();
+        hideButton(QStringLiteral("Find"));
     }
     connect(m_thumbs, &QTableWidget::currentCellChanged, this,
             [this](int row, int, int, int) { thumbnailSelected(row); });
@@ -329,7 +329,7 @@ TKRStandardPreview::TKRStandardPreview(TKRPrinter *printer, QWidget *parent)
     }
     if (state.standAlonePages) {
         Button(QStringLiteral("Save"))->setEnabled(false);
-        Button(QStringLiteral("Save"))->hide();
+        hideButton(QStringLiteral("Save"));
     }
 }
 
@@ -365,6 +365,15 @@ QToolButton *TKRStandardPreview::Button(const QString &name) const
         if (b->objectName() == name)
             return b;
     return nullptr;
+}
+
+// A tool bar shows or hides its widgets through their actions.
+void TKRStandardPreview::hideButton(const QString &name)
+{
+    QToolButton *button = Button(name);
+    for (QAction *action : m_toolBar->actions())
+        if (m_toolBar->widgetForAction(action) == button)
+            action->setVisible(false);
 }
 
 QString TKRStandardPreview::StatusText(int panel) const
@@ -900,7 +909,7 @@ void TKRStandardPreview::LoadFrom(const QString &fileName)
     GoToPage(1);
     Button(QStringLiteral("Print"))->setEnabled(true);
     Button(QStringLiteral("Save"))->setEnabled(false);
-    Button(QStringLiteral("Save"))->hide();
+    hideButton(QStringLiteral("Save"));
 }
 
 // --- showing and closing -----------------------------------------------------------------

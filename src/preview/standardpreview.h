@@ -105,6 +105,7 @@ protected:
 private:
     QToolButton *addButton(const QString &name, const QString &hint, const QString &text,
                            void (TKRStandardPreview::*slot)());
+    void hideButton(const QString &name);
     bool raiseEvent(QObject *sender, TStandPrevEventType type, const QString &name);
     void pageAvailable(int pages);
     void progressUpdate(int progress);

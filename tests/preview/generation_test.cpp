@@ -44,7 +44,13 @@ struct Seen
 void runPreview(DemoReport &demo, const std::function<void(TKRStandardPreview &)> &then = {})
 {
     InstallStandardPreview();
-    demo.report->AfterPreview = [then](QObject *) {
+    // Closing the window reports the end of the preview once more; only the
+    // first report looks at the window.
+    auto done = std::make_shared<bool>(false);
+    demo.report->AfterPreview = [then, done](QObject *) {
+        if (*done)
+            return;
+        *done = true;
         QTimer::singleShot(0, [then] {
             if (TKRStandardPreview *window = openPreview()) {
                 if (then)
