@@ -189,7 +189,7 @@ TEST(PreviewGeneration, ScreenshotsOfPagesAndSearchResults)
         w.NextPageClick();
         QApplication::processEvents();
         pages = w.grab().toImage();
-        w.FindText(QStringLiteral("Schiphol"), false);
+        w.FindText(QStringLiteral("zwolle"), false);
         QApplication::processEvents();
         search = w.grab().toImage();
     });
