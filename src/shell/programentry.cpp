@@ -1,6 +1,7 @@
 #include "shell/programentry.h"
 
 #include "engine/engine.h"
+#include "preview/standardinterface.h"
 #include "shell/hoofdscherm.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@ int runProgram(int argc, char **argv)
 
     // Reports generate through the engine from here on.
     InstallReportEngine();
+    InstallStandardPreview();
 
     ShellEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();
