@@ -1,5 +1,6 @@
 #include "report/elements/graphicelements.h"
 
+#include "report/elements/graphicprint.h"
 #include "expr/evaluator.h"
 #include "output/exportfilter.h"
 #include "output/printer.h"
@@ -21,11 +22,6 @@ double devicePenWidth(const TKRPrinter &printer, int width)
     return std::max(1.0, width * double(printer.DotsPerUnitX()) * 254.0 / 96.0);
 }
 
-QRect deviceRect(const TKRPrinter &p, double x, double y, double w, double h)
-{
-    const int l = p.DeviceX(x), t = p.DeviceY(y);
-    return QRect(l, t, p.DeviceX(x + w) - l, p.DeviceY(y + h) - t);
-}
 } // namespace
 
 // --- TKRShape ----------------------------------------------------------------------------
@@ -85,19 +81,11 @@ void TKRShape::DrawShape(QPainter &painter, const QRect &r, double penWidth) con
 
 void TKRShape::PrintAt(double offsetX, double offsetY)
 {
-    TCustomKorvelRep *report = RunReport();
-    TKRPrinter *printer = Printer();
-    if (!report || !printer)
+    const auto print = startGraphicPrint(*this, offsetX, offsetY);
+    if (!print)
         return;
-    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
-    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
-    if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
-    if (report->FinalPass() && printer->PageCanvas())
-        DrawShape(*printer->PageCanvas(),
-                  deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
-                             Size()->Native(TKRPrintableSize::iHeight)),
-                  devicePenWidth(*printer, m_pen->Width()));
+    if (print->canvas)
+        DrawShape(*print->canvas, print->rect, devicePenWidth(*print->printer, m_pen->Width()));
     TKRPrintable::PrintAt(offsetX, offsetY);
 }
 
@@ -162,21 +150,13 @@ void TKRPCheckBox::DrawBox(QPainter &painter, const QRect &r, double inset, doub
 
 void TKRPCheckBox::PrintAt(double offsetX, double offsetY)
 {
-    TCustomKorvelRep *report = RunReport();
-    TKRPrinter *printer = Printer();
-    if (!report || !printer)
+    const auto print = startGraphicPrint(*this, offsetX, offsetY);
+    if (!print)
         return;
-    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
-    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
-    if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
-    if (report->FinalPass() && printer->PageCanvas()) {
+    if (print->canvas) {
         // The inset is screen pixels, converted to 0.1 mm and then to the device.
-        const double inset = m_distance / 96.0 * 254.0 * double(printer->DotsPerUnitX());
-        DrawBox(*printer->PageCanvas(),
-                deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
-                           Size()->Native(TKRPrintableSize::iHeight)),
-                inset, devicePenWidth(*printer, m_pen->Width()));
+        const double inset = m_distance / 96.0 * 254.0 * double(print->printer->DotsPerUnitX());
+        DrawBox(*print->canvas, print->rect, inset, devicePenWidth(*print->printer, m_pen->Width()));
     }
     TKRPrintable::PrintAt(offsetX, offsetY);
 }

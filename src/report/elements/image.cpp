@@ -1,5 +1,6 @@
 #include "report/elements/image.h"
 
+#include "report/elements/graphicprint.h"
 #include "output/exportfilter.h"
 #include "output/printer.h"
 #include "platform/data/dataset.h"
@@ -102,11 +103,6 @@ void DrawPicture(QPainter &painter, const QImage &image, const QRect &target, bo
 }
 
 namespace {
-QRect deviceRect(const TKRPrinter &p, double x, double y, double w, double h)
-{
-    const int l = p.DeviceX(x), t = p.DeviceY(y);
-    return QRect(l, t, p.DeviceX(x + w) - l, p.DeviceY(y + h) - t);
-}
 // Picture pixels are screen pixels: 96 per inch.
 double dotsPerPicturePixel(long double dotsPerUnit) { return 1.0 / 96.0 * 254.0 * double(dotsPerUnit); }
 } // namespace
@@ -134,20 +130,13 @@ void TKRImage::PictureChanged()
 
 void TKRImage::PrintAt(double offsetX, double offsetY)
 {
-    TCustomKorvelRep *report = RunReport();
-    TKRPrinter *printer = Printer();
-    if (!report || !printer)
+    const auto print = startGraphicPrint(*this, offsetX, offsetY);
+    if (!print)
         return;
-    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
-    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
-    if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
-    if (report->FinalPass() && printer->PageCanvas())
-        DrawPicture(*printer->PageCanvas(), m_picture->Image(),
-                    deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
-                               Size()->Native(TKRPrintableSize::iHeight)),
-                    m_stretch, m_center, dotsPerPicturePixel(printer->DotsPerUnitX()),
-                    dotsPerPicturePixel(printer->DotsPerUnitY()));
+    if (print->canvas)
+        DrawPicture(*print->canvas, m_picture->Image(), print->rect, m_stretch, m_center,
+                    dotsPerPicturePixel(print->printer->DotsPerUnitX()),
+                    dotsPerPicturePixel(print->printer->DotsPerUnitY()));
     TKRPrintable::PrintAt(offsetX, offsetY);
 }
 
@@ -197,20 +186,14 @@ QImage TKRDBImage::CurrentImage() const
 
 void TKRDBImage::PrintAt(double offsetX, double offsetY)
 {
-    TCustomKorvelRep *report = RunReport();
-    TKRPrinter *printer = Printer();
-    if (!report || !printer)
+    const auto print = startGraphicPrint(*this, offsetX, offsetY);
+    if (!print)
         return;
-    const double x = Size()->Native(TKRPrintableSize::iLeft) + offsetX;
-    const double y = Size()->Native(TKRPrintableSize::iTop) + offsetY;
-    if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
-    if (report->FinalPass() && printer->PageCanvas()) {
-        const QRect target = deviceRect(*printer, x, y, Size()->Native(TKRPrintableSize::iWidth),
-                                        Size()->Native(TKRPrintableSize::iHeight));
-        printer->PageCanvas()->fillRect(target, ToQColor(Color()));
-        DrawPicture(*printer->PageCanvas(), CurrentImage(), target, m_stretch, m_center,
-                    dotsPerPicturePixel(printer->DotsPerUnitX()), dotsPerPicturePixel(printer->DotsPerUnitY()));
+    if (print->canvas) {
+        print->canvas->fillRect(print->rect, ToQColor(Color()));
+        DrawPicture(*print->canvas, CurrentImage(), print->rect, m_stretch, m_center,
+                    dotsPerPicturePixel(print->printer->DotsPerUnitX()),
+                    dotsPerPicturePixel(print->printer->DotsPerUnitY()));
     }
     TKRPrintable::PrintAt(offsetX, offsetY);
 }
