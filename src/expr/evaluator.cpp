@@ -217,13 +217,21 @@ void TKREvaluator::AppendError(const QString &message)
     Append(std::make_unique<TKREvElementError>(message));
 }
 
+// Past the nesting limit the text becomes an error entry rather than
+// another stack frame.
+bool TKREvaluator::TooDeep(const QString &text)
+{
+    if (m_depth <= MaxParseDepth)
+        return false;
+    AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+    return true;
+}
+
 void TKREvaluator::ParseComparison(const QString &text)
 {
     const DepthGuard guard(m_depth);
-    if (m_depth > MaxParseDepth) {
-        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+    if (TooDeep(text))
         return;
-    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -266,10 +274,8 @@ void TKREvaluator::ParseComparison(const QString &text)
 void TKREvaluator::ParseAdditive(const QString &text)
 {
     const DepthGuard guard(m_depth);
-    if (m_depth > MaxParseDepth) {
-        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+    if (TooDeep(text))
         return;
-    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -300,10 +306,8 @@ void TKREvaluator::ParseAdditive(const QString &text)
 void TKREvaluator::ParseMultiplicative(const QString &text)
 {
     const DepthGuard guard(m_depth);
-    if (m_depth > MaxParseDepth) {
-        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+    if (TooDeep(text))
         return;
-    }
     ScanState state;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const bool free = state.step(text[i]);
@@ -332,10 +336,8 @@ void TKREvaluator::ParseMultiplicative(const QString &text)
 void TKREvaluator::ParseFactor(const QString &raw)
 {
     const DepthGuard guard(m_depth);
-    if (m_depth > MaxParseDepth) {
-        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(raw).left(KREvMaxText)}));
+    if (TooDeep(raw))
         return;
-    }
     const QString text = trimBlanks(raw);
     if (text.size() >= 3 && wordAt(text, 0, QLatin1StringView("not"))) {
         Append(std::make_unique<TKREvElementNot>());

@@ -64,6 +64,7 @@ private:
     void ParseMultiplicative(const QString &text);
     void ParseFactor(const QString &text);
     void ParseNumber(const QString &text);
+    bool TooDeep(const QString &text);
 
     bool m_compiled = false;
     std::unique_ptr<TKRFiFo> m_queue;
