@@ -697,7 +697,10 @@ void TCustomKorvelRep::paintEvent(QPaintEvent *)
 
 TKorvelRep::TKorvelRep(Component *owner, QWidget *parent) : TCustomKorvelRep(owner, parent) {}
 
-TEKorvelRep::TEKorvelRep(Component *owner, QWidget *parent) : TKorvelRep(owner, parent) {}
+TEKorvelRep::TEKorvelRep(Component *owner, QWidget *parent)
+    : TKorvelRep(owner, parent), m_labelSettings(new TLabelSettings(this))
+{
+}
 
 void TEKorvelRep::PrintSetup(TKRPrinter &printer)
 {

@@ -358,22 +358,46 @@ public:
     Q_INVOKABLE explicit TKorvelRep(Component *owner = nullptr, QWidget *parent = nullptr);
 };
 
+// Label sheets: the first label position to print on (positions before it
+// stay empty) and how many labels a loop band named "LabelBand" prints.
+class TLabelSettings : public QObject, public Persistent
+{
+    Q_OBJECT
+    Q_PROPERTY(int FirstLabel READ FirstLabel WRITE SetFirstLabel)
+    Q_PROPERTY(int LabelCount READ LabelCount WRITE SetLabelCount)
+
+public:
+    explicit TLabelSettings(QObject *parent = nullptr) : QObject(parent) {}
+
+    int FirstLabel() const { return m_firstLabel; }
+    void SetFirstLabel(int label) { m_firstLabel = label; }
+    int LabelCount() const { return m_labelCount; }
+    void SetLabelCount(int count) { m_labelCount = count; }
+
+private:
+    int m_firstLabel = 0;
+    int m_labelCount = 0;
+};
+
 // Adds label-sheet printing and automatic preparation; installs its own
 // print-setup hook, which also writes bin and duplex into the printer.
 class TEKorvelRep : public TKorvelRep
 {
     Q_OBJECT
+    Q_PROPERTY(korvel::TLabelSettings *LabelSettings READ LabelSettings)
     Q_PROPERTY(bool PrepareAutomatically READ PrepareAutomatically WRITE SetPrepareAutomatically)
 
 public:
     Q_INVOKABLE explicit TEKorvelRep(Component *owner = nullptr, QWidget *parent = nullptr);
 
+    TLabelSettings *LabelSettings() const { return m_labelSettings; }
     bool PrepareAutomatically() const { return m_prepareAutomatically; }
     void SetPrepareAutomatically(bool on) { m_prepareAutomatically = on; }
 
     void PrintSetup(TKRPrinter &printer) override;
 
 private:
+    TLabelSettings *m_labelSettings;
     bool m_prepareAutomatically = false;
 };
 
@@ -381,16 +405,19 @@ private:
 class TKRPKorvelrep : public TKorvelRep
 {
     Q_OBJECT
+    Q_PROPERTY(korvel::TLabelSettings *LabelSettings READ LabelSettings)
     Q_PROPERTY(bool PrepareAutomatically READ PrepareAutomatically WRITE SetPrepareAutomatically)
 
 public:
     Q_INVOKABLE explicit TKRPKorvelrep(Component *owner = nullptr, QWidget *parent = nullptr)
-        : TKorvelRep(owner, parent) {}
+        : TKorvelRep(owner, parent), m_labelSettings(new TLabelSettings(this)) {}
 
+    TLabelSettings *LabelSettings() const { return m_labelSettings; }
     bool PrepareAutomatically() const { return m_prepareAutomatically; }
     void SetPrepareAutomatically(bool on) { m_prepareAutomatically = on; }
 
 private:
+    TLabelSettings *m_labelSettings;
     bool m_prepareAutomatically = false;
 };
 
