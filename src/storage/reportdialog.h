@@ -1,14 +1,51 @@
 #pragma once
 
+#include <QImage>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "datasetup/databasesettings.h"
+#include "datasetup/queryparameters.h"
+#include "platform/component.h"
+#include "report/design/designreport.h"
+#include "preview/preview.h"
+#include "report/printersettings.h"
+
 namespace korvel {
 
-// The shell's only way to reports: opens a report file and shows its
-// preview. Carries the settings the shell wants applied to every report.
-class TReportPrinterDialog : public QObject
+class TDataSet;
+class TKRDLoader;
+class TLabelSettings;
+class TReportPrintForm;
+
+// The printer settings a report dialog applies to reports, with the
+// printer's calibration in millimetres.
+class TKRDPrinterSettings : public TKorvelRepPrinterSettings
+{
+    Q_OBJECT
+    Q_PROPERTY(double PrintOffsetVerticalMM READ PrintOffsetVerticalMM WRITE SetPrintOffsetVerticalMM)
+    Q_PROPERTY(double PrintOffsetHorizontalMM READ PrintOffsetHorizontalMM WRITE SetPrintOffsetHorizontalMM)
+
+public:
+    explicit TKRDPrinterSettings(QObject *parent = nullptr) : TKorvelRepPrinterSettings(parent) {}
+    double PrintOffsetVerticalMM() const { return m_vertical; }
+    void SetPrintOffsetVerticalMM(double mm) { m_vertical = mm; }
+    double PrintOffsetHorizontalMM() const { return m_horizontal; }
+    void SetPrintOffsetHorizontalMM(double mm) { m_horizontal = mm; }
+
+private:
+    double m_vertical = 0;
+    double m_horizontal = 0;
+};
+
+// The shell's only way to reports: opens a report file in a hidden viewing
+// window and shows its preview. Carries the settings the shell wants
+// applied to every report and copies them in each time it makes a window.
+class TReportPrinterDialog : public QObject, public Persistent
 {
     Q_OBJECT
     Q_PROPERTY(bool PrepareAutomatically MEMBER PrepareAutomatically)
@@ -20,6 +57,10 @@ class TReportPrinterDialog : public QObject
     Q_PROPERTY(bool ScriptsEnabled MEMBER ScriptsEnabled)
     Q_PROPERTY(bool UsePrinterSettings MEMBER UsePrinterSettings)
     Q_PROPERTY(bool UseModalPreview MEMBER UseModalPreview)
+    Q_PROPERTY(korvel::TKRDPrinterSettings *PrinterSettings READ printerSettings)
+    Q_PROPERTY(korvel::TLabelSettings *LabelSettings READ labelSettings)
+    Q_PROPERTY(korvel::TKREnums::TFormStyle PrevFormStyle MEMBER PrevFormStyle)
+    Q_PROPERTY(WindowState PreviewInitialState MEMBER PreviewInitialState)
     Q_PROPERTY(int PreviewWidth READ PreviewWidth WRITE setPreviewWidth)
     Q_PROPERTY(int PreviewHeight READ PreviewHeight WRITE setPreviewHeight)
     Q_PROPERTY(QString SessionName MEMBER SessionName)
@@ -29,7 +70,10 @@ public:
     enum WindowState { wsNormal, wsMinimized, wsMaximized };
     Q_ENUM(WindowState)
 
+    using TReportFormEvent = std::function<void(QWidget *window, QObject *loader)>;
+
     explicit TReportPrinterDialog(QObject *owner = nullptr);
+    ~TReportPrinterDialog() override;
 
     bool PrepareAutomatically = false;
     bool PrintIfEmpty = true;
@@ -40,9 +84,17 @@ public:
     bool ScriptsEnabled = true;
     bool UsePrinterSettings = false;
     bool UseModalPreview = false;
+    TFormStyle PrevFormStyle = TFormStyle::fsNormal;
     WindowState PreviewInitialState = wsMaximized;
     QString SessionName;
+    // When set, previews go into this control instead of a preview window.
+    QPointer<TKRPreview> KRPreview;
+    // Where the viewing window looks for KRDESIGN.INI; the executable's
+    // folder unless set.
+    QString SettingsFolder;
 
+    TKRDPrinterSettings *printerSettings() const { return m_printerSettings; }
+    TLabelSettings *labelSettings() const { return m_labelSettings; }
     // Zero or less reads as 500, the size a preview window opens with.
     int PreviewWidth() const { return m_previewWidth > 0 ? m_previewWidth : 500; }
     int PreviewHeight() const { return m_previewHeight > 0 ? m_previewHeight : 500; }
@@ -51,13 +103,60 @@ public:
     QString Version() const { return QStringLiteral("1.59.0"); }
     void setVersion(const QString &) {}
 
+    // --- events, copied to the report or the loader when assigned
+    TCustomKorvelRep::TKRReportBeforePrintEvent BeforePrint;
+    TCustomKorvelRep::TKRReportNotifyEvent OnStartPage;
+    TCustomKorvelRep::TKRReportNotifyEvent OnEndPage;
+    TCustomKorvelRep::TNotifyEvent AfterPrint;
+    TCustomKorvelRep::TNotifyEvent AfterPreview;
+    TCustomKorvelRep::TKRNeedDataEvent OnNeedData;
+    std::function<void(TDataSet *dataSet)> BeforeOpenDataset;
+    std::function<void(TDataSet *dataSet)> OnCalcFields;
+    TDesignKorvelReport::TKRBeforeExecuteScriptEvent BeforeExecuteScript;
+    std::function<void(QObject *band, bool &printBand)> BandBeforePrint;
+    std::function<void(QObject *image, QImage &picture)> DBImageBeforePrint;
+    std::function<void(QObject *sender)> OnLoadReport;
+    TKRGetQueryParamsEvent BeforeGetQueryParams;
+    TReportFormEvent AfterReportFormCreated;
+    TReportFormEvent AfterReportLoaded;
+
     // Loads the report file and shows its preview; true when it was loaded.
-    // Report loading is not built yet, so no file loads.
+    // A file that cannot be loaded gives false without any message.
     virtual bool ShowReport(const QString &fileName);
+    // The load step of ShowReport from bytes (a stream or a blob field).
+    bool ShowReportBytes(const QByteArray &bytes);
+
+    // Steps 1 and 2 of ShowReport: a fresh viewing window with the report
+    // loaded and the settings applied. False (and no window) when the file
+    // could not be loaded; LastLoadError() then says why.
+    bool OpenReportWindow(const QString &fileName);
+    bool OpenReportWindowBytes(const QByteArray &bytes);
+    TReportPrintForm *ReportWindow() const;
+    TKRDLoader *Loader() const;
+    // Frees the viewing window (and the preview's pages when attached).
+    void ReleaseWindow();
+    QString LastLoadError() const { return m_lastLoadError; }
+
+    // The settings copied into report, loader and window (steps 1-4).
+    void ApplySettings(TDesignKorvelReport *report, TKRDLoader *loader);
+
+    QList<DefinedProperty> definedProperties() override;
+
+protected:
+    // The dataset owner for grid reports.
+    QPointer<QObject> m_alternativeDatasetOwner;
+    QPointer<QWidget> m_window;
 
 private:
+    bool OpenReportWindowWith(const std::function<void(TKRDLoader &)> &load);
+    void Preview(TDesignKorvelReport *report);
+
+    TKRDPrinterSettings *m_printerSettings;
+    TLabelSettings *m_labelSettings;
     int m_previewWidth = 0;
     int m_previewHeight = 0;
+    QString m_lastLoadError;
+    bool m_destroying = false;
 };
 
 class TReportDesignerDialog : public TReportPrinterDialog
@@ -65,10 +164,17 @@ class TReportDesignerDialog : public TReportPrinterDialog
     Q_OBJECT
     Q_PROPERTY(UserSettingsFlags UserSettings READ userSettings WRITE setUserSettings)
     Q_PROPERTY(EditorSettingsFlags EditorSettings READ editorSettings WRITE setEditorSettings)
+    Q_PROPERTY(korvel::TKRDatabaseSettings *SQLSettings READ sqlSettings)
     Q_PROPERTY(QString DefaultFileExtension READ DefaultFileExtension WRITE setDefaultFileExtension)
     Q_PROPERTY(QString DefaultFileFilter MEMBER DefaultFileFilter)
     Q_PROPERTY(QString DefaultOpenDir MEMBER DefaultOpenDir)
     Q_PROPERTY(QString DefaultSaveDir MEMBER DefaultSaveDir)
+    Q_PROPERTY(QStringList FieldDisplayLabels MEMBER FieldDisplayLabels)
+    Q_PROPERTY(QStringList IndexDisplayLabels MEMBER IndexDisplayLabels)
+    Q_PROPERTY(QStringList DatasetDisplayLabels MEMBER DatasetDisplayLabels)
+    Q_PROPERTY(QStringList AvailableDatasetNames MEMBER AvailableDatasetNames)
+    Q_PROPERTY(QStringList AvailableDatabaseNames MEMBER AvailableDatabaseNames)
+    Q_PROPERTY(QStringList AvailableTableNames MEMBER AvailableTableNames)
     Q_PROPERTY(QString HelpFile MEMBER HelpFile)
     Q_PROPERTY(bool NewReportGridSpanPages MEMBER NewReportGridSpanPages)
 
@@ -108,11 +214,19 @@ public:
     bool NewReportGridSpanPages = false;
     QStringList FieldDisplayLabels, IndexDisplayLabels, DatasetDisplayLabels;
     QStringList AvailableDatasetNames, AvailableDatabaseNames, AvailableTableNames;
+    // When set, a new report is built as a copy of this grid.
+    QPointer<QWidget> NewReportGrid;
+
+    std::function<void(QObject *component)> AfterReportComponentCreated;
+    std::function<void(QObject *field, QString &caption)> OnShowDatafield;
+    std::function<void(QWidget *window, QObject *designer, int reserved, bool &startNew)> OnNewReport;
+    std::function<void(QObject *sender)> OnSaveReport;
 
     UserSettingsFlags userSettings() const { return UserSettings; }
     void setUserSettings(UserSettingsFlags s) { UserSettings = s; }
     EditorSettingsFlags editorSettings() const { return EditorSettings; }
     void setEditorSettings(EditorSettingsFlags s) { EditorSettings = s; }
+    TKRDatabaseSettings *sqlSettings() const { return m_sqlSettings; }
 
     QString DefaultFileExtension() const { return m_defaultFileExtension; }
     // Empty is ignored; a leading "*" goes (the rest is cut to 10
@@ -120,11 +234,14 @@ public:
     void setDefaultFileExtension(const QString &extension);
 
     // Opens the designer on the named report; always 1. The designer
-    // window is not built yet, so nothing opens.
+    // window is not part of the program yet, so nothing opens.
     int EditReport(const QString &name, bool startNew);
+
+    QList<DefinedProperty> definedProperties() override;
 
 private:
     QString m_defaultFileExtension = QStringLiteral(".KR3");
+    TKRDatabaseSettings *m_sqlSettings;
 };
 
 } // namespace korvel
