@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/data/dbgrid.h"
+#include "report/report.h"
 #include "report/reportenums.h"
 
 #include <QObject>
