@@ -1,0 +1,74 @@
+// Renaming and opening datasets from the data-setup dialogs.
+
+#include "datasetup/datasetactions.h"
+#include "datasetup/runtimemessages.h"
+#include "datasetup_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace korvel;
+using korvel::test::DemoDataTest;
+
+namespace {
+
+TEST_F(DemoDataTest, RenamingFromTheDialogs)
+{
+    const QStringList messages = DefaultDatasetupMessages();
+    addQuery(QStringLiteral("Query1"), {});
+    addTable(QStringLiteral("Tabel1"), QStringLiteral("klanten"));
+    TQuery *query = addQuery(QStringLiteral("Ritten"), {});
+    TTable *table = addTable(QStringLiteral("Klanten"), QStringLiteral("klanten"));
+
+    struct Case { TDataSet *dataSet; const char *input; bool ok; const char *name; } cases[] = {
+        {query, "", true, "Query2"},
+        {query, "   ", true, "Query2"},
+        {table, "", true, "Tabel2"},
+        {query, "  RittenPerDag ", true, "RittenPerDag"},
+        {query, "rittenperdag", true, "rittenperdag"},
+        {query, "Query1", false, "rittenperdag"},
+        {query, "QUERY1", false, "rittenperdag"},
+        {query, "Ritten per dag", false, "rittenperdag"},
+        {query, "1Ritten", false, "rittenperdag"},
+        {query, "Ritten-2026", false, "rittenperdag"},
+        {table, "_Klanten2", true, "_Klanten2"},
+    };
+    for (const Case &c : cases) {
+        m_prompt.shown.clear();
+        EXPECT_EQ(RenameDataSet(c.dataSet, QString::fromUtf8(c.input), messages), c.ok) << c.input;
+        EXPECT_EQ(c.dataSet->objectName(), QString::fromUtf8(c.name)) << c.input;
+        if (c.ok) {
+            EXPECT_TRUE(m_prompt.shown.isEmpty()) << c.input;
+        } else {
+            ASSERT_EQ(m_prompt.shown.size(), 1) << c.input;
+            EXPECT_EQ(m_prompt.shown[0].text,
+                      QStringLiteral("Fout: Kan niet hernoemen naar %1 !").arg(QString::fromUtf8(c.input).trimmed()));
+        }
+    }
+}
+
+TEST_F(DemoDataTest, RenamingCarriesTheSqlMasterTextAlong)
+{
+    TQuery *query = addQuery(QStringLiteral("Query1"), {QStringLiteral("select %%1%%")});
+    m_module.SetExpressionSQL({QStringLiteral("Query1=select %%1%%")});
+    m_module.SetParamPromptList({QStringLiteral("Query1.p")});
+    ASSERT_TRUE(RenameDataSet(query, QStringLiteral("Ritten"), DefaultDatasetupMessages()));
+    EXPECT_EQ(m_module.ExpressionSQL(), QStringList{QStringLiteral("Ritten=select %%1%%")});
+    EXPECT_EQ(m_module.ParamPromptList(), QStringList{QStringLiteral("Ritten.p")});
+}
+
+TEST_F(DemoDataTest, OpeningFromTheDialogsShowsTheDatabaseError)
+{
+    TQuery *good = addQuery(QStringLiteral("Goed"), {QStringLiteral("select * from plaatsen")});
+    TQuery *bad = addQuery(QStringLiteral("Fout"), {QStringLiteral("select * from bestaat_niet")});
+    EXPECT_TRUE(OpenDataSet(good, DefaultDatasetupMessages()));
+    EXPECT_TRUE(good->Active());
+    EXPECT_TRUE(m_prompt.shown.isEmpty());
+
+    EXPECT_FALSE(OpenDataSet(bad, DefaultDatasetupMessages()));
+    EXPECT_FALSE(bad->Active());
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_TRUE(m_prompt.shown[0].text.contains(QStringLiteral("bestaat_niet"))) << m_prompt.shown[0].text.toStdString();
+    EXPECT_EQ(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+}
+
+} // namespace
