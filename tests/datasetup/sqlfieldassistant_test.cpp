@@ -1,0 +1,61 @@
+// The SELECT text of the SQL field assistant.
+
+#include "datasetup/sqlfieldassistant.h"
+#include "datasetup_support.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace korvel;
+using korvel::test::DemoDataTest;
+
+namespace {
+
+TEST_F(DemoDataTest, FieldAssistantListsEveryFieldOfTheTable)
+{
+    const std::optional<QStringList> text = SqlFieldAssistantText(QString(), QStringLiteral(" plaatsen "));
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, (QStringList{QStringLiteral("SELECT "), QStringLiteral("plt_id"), QStringLiteral("   , plt_naam"),
+                                  QStringLiteral("   , plt_postcode"), QStringLiteral("FROM plaatsen")}));
+    EXPECT_TRUE(m_prompt.shown.isEmpty());
+}
+
+TEST_F(DemoDataTest, FieldAssistantCastsMemoFields)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("notities.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("assistant"));
+        db.setDatabaseName(file);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("create table notities (id integer, tekst text, titel varchar(40))")));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("assistant"));
+
+    const std::optional<QStringList> text = SqlFieldAssistantText(file, QStringLiteral("notities"));
+    ASSERT_TRUE(text.has_value()) << (m_prompt.shown.isEmpty() ? "" : m_prompt.shown[0].text.toStdString());
+    EXPECT_EQ(*text, (QStringList{QStringLiteral("SELECT "), QStringLiteral("id"),
+                                  QStringLiteral("   , CAST(tekst AS VARCHAR(254)) AS tekst"),
+                                  QStringLiteral("   , titel"), QStringLiteral("FROM notities")}));
+}
+
+TEST_F(DemoDataTest, FieldAssistantRefusesAnEmptyOrUnknownTable)
+{
+    EXPECT_FALSE(SqlFieldAssistantText(QString(), QStringLiteral("   ")).has_value());
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_EQ(m_prompt.shown[0].title, QStringLiteral("Controle gegevens"));
+    EXPECT_EQ(m_prompt.shown[0].text, QStringLiteral("Voer eerst een geldige tabelnaam in en probeer opnieuw"));
+
+    m_prompt.shown.clear();
+    EXPECT_FALSE(SqlFieldAssistantText(QString(), QStringLiteral("bestaat_niet")).has_value());
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_TRUE(m_prompt.shown[0].text.contains(QStringLiteral("bestaat_niet"))) << m_prompt.shown[0].text.toStdString();
+    EXPECT_EQ(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+}
+
+} // namespace
