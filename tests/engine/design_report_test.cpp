@@ -1,5 +1,7 @@
 #include "design_support.h"
 
+#include "report/design/designelements.h"
+
 #include "engine/engine.h"
 #include "engine/runninghost.h"
 #include "expr/library.h"
@@ -213,6 +215,62 @@ TEST_F(DesignReportTest, GroupPrintExpressionAndPrintedFlag)
     const QStringList texts = textsOf(pages[0]);
     EXPECT_EQ(texts.first(), "False");
     EXPECT_TRUE(day->Printed());
+}
+
+// --- the report's part in element behaviour ---------------------------------------------------------------
+
+struct RepeatCase
+{
+    const char *name;
+    bool reprintOnNewGroup;
+    int printedPerRun; // "X" over three days of rides
+};
+
+class RepeatedValueTest : public DesignReportTest, public ::testing::WithParamInterface<RepeatCase>
+{
+};
+
+TEST_P(RepeatedValueTest, GroupHeadersAndRunStartsResetSuppression)
+{
+    const RepeatCase &c = GetParam();
+    TADOQuery *rows = f.query("Ritten", "select rit_id, rit_datum, 'X' as vast from ritten where rit_id <= 50 order by rit_id");
+    f.report->SetDataSet(rows);
+    f.label(f.group("Ritten.rit_datum", 50, "Dag"), "Kop", 0);
+    TKRDesignBand *detail = f.band(rbDetail, 20, "DetailBand");
+    auto *text = new TKRDesignDBText(f.form(), detail);
+    text->SetDataSet(rows);
+    text->SetDataField("vast");
+    text->SetSuppressRepeatedValues(true);
+    text->SetReprintOnNewGroup(c.reprintOnNewGroup);
+    text->show();
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const QList<PageTexts> pages = f.run();
+        ASSERT_EQ(pages.size(), 1);
+        EXPECT_EQ(countOf(pages[0], "Kop"), 3);
+        EXPECT_EQ(countOf(pages[0], "X"), c.printedPerRun);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Reprint, RepeatedValueTest,
+                         ::testing::Values(RepeatCase{"OncePerRun", false, 1}, RepeatCase{"OncePerGroup", true, 3}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(DesignReportTest, BottomFixedElementsPrintAfterTheOthers)
+{
+    TKRDesignBand *detail = f.band(rbTitle, 100, "Title");
+    auto *fixed = new TKRDesignLabel(f.form(), detail);
+    fixed->SetCaption("Onder");
+    fixed->SetFixBottomPosition(true);
+    fixed->show();
+    f.label(detail, "Boven", 0);
+    ASSERT_EQ(detail->Elements().first(), fixed);
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(textsOf(pages[0]), QStringList({"Boven", "Onder"}));
+    EXPECT_EQ(detail->Elements().last(), fixed);
 }
 
 // --- scripts ------------------------------------------------------------------------------------------------
