@@ -393,6 +393,20 @@ TEST_F(DesignReportTest, ScriptErrorStopsThePreviewEntryPointWithFalse)
     EXPECT_EQ(f.report->Printer(), nullptr);
 }
 
+TEST_F(DesignReportTest, ScriptErrorWhileCountingBeforehandIsShownOnce)
+{
+    f.report->SetDataSet(f.query("Ritten", rides(20)));
+    f.label(f.band(rbDetail, 50, "DetailBand"), "D", 0);
+    f.report->SetPrepareAutomatically(true);
+    f.report->SetScript({"[DetailBand.BeforePrint]", "ELSE"});
+
+    EXPECT_FALSE(f.report->RunPreviewModal());
+    EXPECT_EQ(f.prompt.shown.size(), 1);
+    EXPECT_TRUE(f.report->LastRunError().startsWith("Script error on line 0: ELSE without IF"));
+    EXPECT_FALSE(f.report->InRun());
+    EXPECT_TRUE(f.report->Available());
+}
+
 TEST_F(DesignReportTest, ReportScriptReturningFalseProducesNothing)
 {
     f.report->SetDataSet(f.query("Ritten", rides(20)));

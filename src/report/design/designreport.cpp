@@ -288,6 +288,8 @@ bool TDesignKorvelReport::RunSetup()
         m_setupCancelled = true;
         Run().cancelled = true;
         DoRunCleanup();
+        // A script error of the counting run is told now: no run follows.
+        FinishRunWithError();
     }
     return ok;
 }
