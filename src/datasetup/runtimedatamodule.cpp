@@ -48,11 +48,18 @@ TRuntimeDatamodule::TRuntimeDatamodule(Component *owner, QObject *parent)
 
 TRuntimeDatamodule::~TRuntimeDatamodule()
 {
+    setState(Destroying, true);
     liveModules().removeAll(this);
     liveModules().removeAll(nullptr);
-    // The children die after this object's members; they must not call back.
+    // The owned components go now, while this object is whole: freeing them
+    // later (in ~Component) would still deliver their ChildRemoved events to
+    // childEvent after the members are gone.
     for (auto it = m_children.cbegin(); it != m_children.cend(); ++it)
         disconnect(it.key(), nullptr, this, nullptr);
+    const QList<QObject *> components = this->components();
+    const QList<QPointer<QObject>> owned(components.cbegin(), components.cend());
+    for (qsizetype i = owned.size() - 1; i >= 0; --i)
+        delete owned[i].data(); // a dataset frees its nested fields itself
 }
 
 // --- prompted parameters ----------------------------------------------------------
@@ -137,8 +144,13 @@ void TRuntimeDatamodule::DataSetRemoved(const QString &name)
 
 void TRuntimeDatamodule::childEvent(QChildEvent *event)
 {
-    if (event->added())
+    if (event->added()) {
         track(event->child());
+    } else if (event->removed() && m_children.remove(event->child())) {
+        // Still tracked, so not destroyed: it moved to another parent and
+        // takes no lines with it.
+        disconnect(event->child(), nullptr, this, nullptr);
+    }
     QObject::childEvent(event);
 }
 

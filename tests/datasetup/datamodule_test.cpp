@@ -39,6 +39,19 @@ TEST(DataModuleLists, FollowRenameAndDeletionOfTheirDatasets)
     EXPECT_EQ(module.ExpressionSQL(), lines({"Ritten=select 1"}));
 }
 
+TEST(DataModuleLists, ADatasetMovedElsewhereNoLongerSpeaksForTheLists)
+{
+    TRuntimeDatamodule module;
+    QObject elsewhere;
+    auto *query = new TQuery(&module);
+    query->setObjectName(QStringLiteral("Query1"));
+    module.SetParamPromptList(lines({"Query1.datum"}));
+    query->setParent(&elsewhere);
+    query->setObjectName(QStringLiteral("Ander"));
+    delete query;
+    EXPECT_EQ(module.ParamPromptList(), lines({"Query1.datum"}));
+}
+
 TEST(DataModuleLists, ChildrenThatAreNoDatasetsLeaveTheListsAlone)
 {
     TRuntimeDatamodule module;
@@ -104,16 +117,22 @@ TEST(DataModules, FreeTheirDatasetsFieldsAndSourcesQuietly)
     query->setObjectName(QStringLiteral("Query1"));
     auto *field = new TStringField(query);
     field->setObjectName(QStringLiteral("Query1naam"));
+    // Owned by the module but nested in a dataset made after it.
+    auto *late = new TQuery(module);
+    auto *lateField = new TStringField(late);
+    module->insertComponent(late);
     auto *source = new TDataSource(module);
     source->SetDataSet(query);
     module->SetParamPromptList(lines({"Query1.p"}));
     QPointer<TField> watchField = field;
     QPointer<TDataSource> watchSource = source;
-    EXPECT_EQ(module->DataSets(), QList<TDataSet *>{query});
+    QPointer<TField> watchLate = lateField;
+    EXPECT_EQ(module->DataSets(), (QList<TDataSet *>{query, late}));
     EXPECT_EQ(module->FindDataSet(QStringLiteral("QUERY1")), query);
     delete module;
     EXPECT_TRUE(watchField.isNull());
     EXPECT_TRUE(watchSource.isNull());
+    EXPECT_TRUE(watchLate.isNull());
 }
 
 } // namespace
