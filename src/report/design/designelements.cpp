@@ -32,6 +32,8 @@ namespace korvel {
 
 QString EvaluateMacroExpression(TCustomKorvelRep *report, const QString &expression)
 {
+    if (expression.trimmed().isEmpty())
+        return {};
     TKREvaluator evaluator;
     if (report) {
         evaluator.SetDataSets(&report->Run().dataSets);
