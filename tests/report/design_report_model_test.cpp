@@ -266,3 +266,65 @@ TEST(DesignPrinterName, UnknownNameLeavesTheSelection)
 
 } // namespace
 } // namespace korvel::test
+
+// --- design-surface decorations -------------------------------------------------------------------------------
+
+namespace korvel::test {
+namespace {
+
+class DecorationOwner : public TKRDesignOwner
+{
+public:
+    bool ShowBandNames() const override { return names; }
+    bool ShowScriptMarkers() const override { return markers; }
+    bool names = false;
+    bool markers = false;
+};
+
+// Pixels that differ between two pictures of the same size, inside area.
+int differingPixels(const QImage &a, const QImage &b, const QRect &area)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+TEST(DesignDecorations, BandNameAndScriptMarkerOnlyWhenTheDesignerAsks)
+{
+    DesignModel m;
+    auto *band = new TKRDesignBand(m.form.get(), m.report);
+    band->setObjectName("DetailBand");
+    DecorationOwner owner;
+    m.report->SetDesignOwner(&owner);
+    ASSERT_GT(band->width(), 200);
+    const QRect nameArea(0, 0, 120, 16);
+    const QRect markerArea(band->width() - 40, 0, 40, 20);
+
+    const QImage plain = band->grab().toImage();
+    owner.names = true;
+    const QImage named = band->grab().toImage();
+    EXPECT_GT(differingPixels(plain, named, nameArea), 10);
+    EXPECT_EQ(differingPixels(plain, named, markerArea), 0);
+
+    owner.markers = true;
+    EXPECT_EQ(differingPixels(named, band->grab().toImage(), markerArea), 0); // no section yet
+    m.report->SetScript({"[detailband.AfterPrint]", "SETVAR('x', 1)"});
+    const QImage marked = band->grab().toImage();
+    EXPECT_GT(differingPixels(named, marked, markerArea), 3);
+
+    // The background picture is drawn at its offset.
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    band->DesignBackground()->SetImage(picture);
+    band->SetDesignBackgroundDX(150);
+    band->SetDesignBackgroundDY(30);
+    const QImage withBackground = band->grab().toImage();
+    EXPECT_EQ(withBackground.pixelColor(155, 35), QColor(Qt::blue));
+    EXPECT_NE(withBackground.pixelColor(145, 35), QColor(Qt::blue));
+    m.report->SetDesignOwner(nullptr);
+}
+
+} // namespace
+} // namespace korvel::test
