@@ -220,6 +220,23 @@ TEST_F(DesignElementsTest, MemoExpandsMacrosDropsDelLinesAndKeepsItsLines)
     EXPECT_EQ(memo->Lines(), lines);
 }
 
+TEST_F(DesignElementsTest, RichTextExpandsMacrosWhilePrintingOnly)
+{
+    report->SetReportTitle(QStringLiteral("Maandoverzicht"));
+    auto *rich = element<TKRDesignRichtext>(band(rbTitle, 400), 0, 0, 1500, 400);
+    const QByteArray rtf("{\\rtf1\\ansi Titel: {\\b %%REPORTTITLE%%}\\par %DEL\\par einde}");
+    rich->SetRtf(rtf);
+    const QString before = rich->Document().toPlainText();
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    const QString printed = textsOf(pages[0]).join(QLatin1Char('|'));
+    EXPECT_TRUE(printed.contains(QStringLiteral("Maandoverzicht"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("einde"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("%"))) << printed.toStdString();
+    EXPECT_EQ(rich->Document().toPlainText(), before) << "the stored text keeps its macros";
+}
+
 // --- rotated text ---------------------------------------------------------------------------------------
 
 TEST_F(DesignElementsTest, RotatedLabelLandsInsideItsElement)
