@@ -41,7 +41,8 @@ void TKRDatabaseSettings::SetDelimiterType(TKRDelimiterType type)
     if (type < delCustom || type > delInterbase)
         return;
     m_type = type;
-    const bool reading = m_owner && m_owner->hasState(Component::Loading);
+    const Component *owner = m_owner ? m_owner : Component::from(parent());
+    const bool reading = owner && owner->hasState(Component::Loading);
     for (int s = 0; s < SlotCount; ++s)
         m_values[s] = type == delCustom && reading ? QString() : PresetValue(type, Slot(s));
 }

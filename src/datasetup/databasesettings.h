@@ -37,7 +37,8 @@ public:
         WildcardSlot, SlotCount
     };
 
-    // owner: the component whose reading state decides what delCustom does.
+    // owner: the component whose reading state decides what delCustom does;
+    // when null, the component that is the QObject parent.
     explicit TKRDatabaseSettings(Component *owner = nullptr, QObject *parent = nullptr);
 
     TKRDelimiterType DelimiterType() const { return m_type; }

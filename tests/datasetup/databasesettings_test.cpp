@@ -84,6 +84,13 @@ TEST(DatabaseSettings, CustomClearsOnlyWhileTheOwnerIsRead)
     S other;
     other.Assign(settings);
     EXPECT_EQ(all(other), all(settings));
+
+    // Nested in its owner without being told: the parent decides.
+    S nested(nullptr, &owner);
+    nested.SetDelimiterType(S::delAccess);
+    owner.setState(Component::Loading, true);
+    nested.SetDelimiterType(S::delCustom);
+    EXPECT_EQ(all(nested), QStringLiteral("||||||||"));
 }
 
 TEST(DatabaseSettings, TheTypeIsAStreamableEnumeration)

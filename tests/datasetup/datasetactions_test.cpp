@@ -11,6 +11,16 @@ using korvel::test::DemoDataTest;
 
 namespace {
 
+// A dataset whose statement fails with something other than a database error.
+class BrokenDataSet : public TDataSet
+{
+public:
+    using TDataSet::TDataSet;
+
+protected:
+    void InternalExecute(TResult &, bool) override { throw std::runtime_error("stuurprogramma weg"); }
+};
+
 TEST_F(DemoDataTest, RenamingFromTheDialogs)
 {
     const QStringList messages = DefaultDatasetupMessages();
@@ -69,6 +79,13 @@ TEST_F(DemoDataTest, OpeningFromTheDialogsShowsTheDatabaseError)
     ASSERT_EQ(m_prompt.shown.size(), 1);
     EXPECT_TRUE(m_prompt.shown[0].text.contains(QStringLiteral("bestaat_niet"))) << m_prompt.shown[0].text.toStdString();
     EXPECT_EQ(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+
+    m_prompt.shown.clear();
+    BrokenDataSet broken(&m_module);
+    EXPECT_FALSE(OpenDataSet(&broken, DefaultDatasetupMessages()));
+    ASSERT_EQ(m_prompt.shown.size(), 2);
+    EXPECT_EQ(m_prompt.shown[0].text, QStringLiteral("stuurprogramma weg"));
+    EXPECT_EQ(m_prompt.shown[1].text, QStringLiteral("Fout bij activeren query"));
 }
 
 } // namespace

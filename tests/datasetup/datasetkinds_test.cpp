@@ -226,6 +226,9 @@ TEST_F(DemoDataTest, QueryParametersThroughTheKind)
     EXPECT_EQ(queries.ParamValueText(query, QStringLiteral("datum")), QStringLiteral("01-07-2026"));
     EXPECT_EQ(queries.ParamValueText(query, QStringLiteral("tijd")), QStringLiteral("08:05:09"));
     EXPECT_EQ(queries.ParamValueText(query, QStringLiteral("chf")), QStringLiteral("3"));
+    queries.SetParamDataType(query, QStringLiteral("tijd"), ftDateTime);
+    EXPECT_EQ(queries.ParamValueText(query, QStringLiteral("tijd")), QStringLiteral("30-12-1899 08:05:09"));
+    queries.SetParamDataType(query, QStringLiteral("tijd"), ftTime);
     EXPECT_EQ(queries.ParamDataType(query, QStringLiteral("datum")), ftDate);
     EXPECT_TRUE(queries.ParamBound(query, QStringLiteral("chf")));
     queries.SetParamBound(query, QStringLiteral("chf"), false);
