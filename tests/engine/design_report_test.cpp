@@ -519,6 +519,23 @@ TEST_F(DesignReportTest, RowSpaceIsLeftOutAfterTheLastLabelOfAColumn)
     EXPECT_NEAR(find(pages[1], "10")->y, 100 + 350, Tolerance);
 }
 
+TEST_F(DesignReportTest, RowSpaceCountsSkippedPositionsOnTheirOwnPage)
+{
+    TADOQuery *rows = f.query("Ritten", rides(8));
+    f.report->SetDataSet(rows);
+    f.report->LabelSettings()->SetFirstLabel(11); // 8 per page: the sheet starts at position 3 of page 2
+    TKRDesignBand *detail = f.band(rbDetail, 300, "DetailBand");
+    f.dbText(detail, rows, "rit_id", 0);
+    f.childBand(detail, 50, "RowSpace");
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 3);
+    EXPECT_NEAR(find(pages[1], "1")->y, 100 + 2 * 350, Tolerance);
+    EXPECT_NEAR(find(pages[1], "6")->y, 100 + 7 * 350, Tolerance);
+    ASSERT_NE(find(pages[2], "7"), nullptr);
+    EXPECT_NEAR(find(pages[2], "7")->y, 100, Tolerance);
+}
+
 TEST_F(DesignReportTest, LoopBandNamedLabelBandPrintsLabelCountWithSkippedPositions)
 {
     f.report->LabelSettings()->SetLabelCount(5);

@@ -573,8 +573,14 @@ void TDesignKorvelReport::ReportStartPage()
     if (m_setup && m_setup->events.startPage)
         m_setup->events.startPage(this);
     ApplyPageFooterRule();
-    const int page = PageNumber();
-    m_labelsOnPage = page <= 1 && m_setup ? m_setup->labels.SkippedLabels() : 0;
+    // Skipped positions count as printed labels of the page they are on.
+    m_labelsOnPage = 0;
+    if (m_setup) {
+        const int skipped = m_setup->labels.SkippedLabels();
+        const int perPage = m_setup->labels.LabelsPerColumn() * qMax(1, Page()->Columns());
+        if (perPage > 0)
+            m_labelsOnPage = qBound(0, skipped - (PageNumber() - 1) * perPage, perPage);
+    }
     for (TKREChildBand *child : findChildren<TKREChildBand *>())
         child->SetPagePrints(0);
 }
