@@ -7,6 +7,7 @@
 #include "platform/textmeasure.h"
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
+#include "report/design/designowner.h"
 #include "report/design/designreport.h"
 #include "report/elements/graphicelements.h"
 
@@ -135,6 +136,21 @@ TEST_F(DesignElementsTest, MapListReplacesStoredValuesAndExpandsExpressionTexts)
     EXPECT_EQ(textsOf(pages[0]), (QStringList{QStringLiteral("Ja"), QStringLiteral("Nee"),
                                               QStringLiteral("Ritten december"), QStringLiteral("Q")}));
     EXPECT_EQ(t->MapList().size(), 3) << "the list itself is not changed by printing";
+}
+
+TEST_F(DesignElementsTest, CaptionsAfterARunShowLabelAndExpression)
+{
+    TADOQuery *q = f.query(QStringLiteral("Ritten"), QStringLiteral("SELECT rit_km FROM ritten LIMIT 1"));
+    q->FindField(QStringLiteral("rit_km"))->SetDisplayLabel(QStringLiteral("Kilometers"));
+    report->SetDataSet(q);
+    TKRDesignBand *detail = band(rbDetail, 100);
+    TKRDesignDBText *t = field(detail, q, QStringLiteral("rit_km"));
+    auto *e = element<TKRDesignExpr>(detail, 0, 50, 800, 45);
+    const QString longExpression = QStringLiteral("Ritten.rit_km * 2 + Ritten.rit_km * 3 + Ritten.rit_km * 4 + 1");
+    e->SetExpression(longExpression);
+    ASSERT_EQ(f.run().size(), 1);
+    EXPECT_EQ(t->Caption(), QStringLiteral("Kilometers"));
+    EXPECT_EQ(e->Caption(), longExpression.left(50) + QStringLiteral("..."));
 }
 
 TEST_F(DesignElementsTest, SuppressRepeatedValuesWithPageReprint)
@@ -394,6 +410,42 @@ TEST_F(DesignElementsTest, FieldPictureFromAFileName)
             EXPECT_TRUE(box.adjusted(-1, -1, 1, 1).contains(redBox));
         delete detail;
     }
+}
+
+// A reader that puts a blue picture in place of a missing one.
+class PictureOwner : public TKRDesignOwner
+{
+public:
+    void DBImageBeforePrint(TKRPrintable *image, QImage &picture) override
+    {
+        ++calls;
+        if (picture.isNull()) {
+            picture = QImage(30, 20, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+        }
+    }
+    int calls = 0;
+};
+
+TEST_F(DesignElementsTest, PictureHookOfTheOwnerComesBeforeBeforePrint)
+{
+    PictureOwner owner;
+    report->SetDesignOwner(&owner);
+    TADOQuery *q = f.query(QStringLiteral("Foto"), QStringLiteral("SELECT 'bestaat-niet' AS foto"));
+    report->SetDataSet(q);
+    auto *image = element<TKRDesignDBImage>(band(rbDetail, 500), 200, 100, 300, 300);
+    image->SetDataSet(q);
+    image->SetDataField(QStringLiteral("foto"));
+    QSize seen;
+    image->BeforePrint = [&](TKRDesignDBImage *, TPicture *picture) { seen = picture->Image().size(); };
+
+    ASSERT_EQ(f.run().size(), 1);
+    report->SetDesignOwner(nullptr);
+    EXPECT_EQ(owner.calls, 1);
+    EXPECT_EQ(seen, QSize(30, 20));
+    const QRect blue = boundingBox(pageImage(1), [](QRgb p) { return qBlue(p) > 200 && qRed(p) < 60; });
+    EXPECT_FALSE(blue.isEmpty());
+    EXPECT_TRUE(pixels(300, 200, 300, 300).adjusted(-1, -1, 1, 1).contains(blue));
 }
 
 } // namespace

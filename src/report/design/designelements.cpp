@@ -9,11 +9,8 @@
 #include "report/band.h"
 #include "report/design/designowner.h"
 #include "report/elements/graphicprint.h"
-#include "report/report.h"
-#if __has_include("report/design/designreport.h")
 #include "report/design/designreport.h"
-#define KORVEL_HAVE_DESIGNREPORT 1
-#endif
+#include "report/report.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -689,13 +686,8 @@ double dotsPerPicturePixel(long double dotsPerUnit) { return 1.0 / 96.0 * 254.0 
 
 TKRDesignOwner *OwnerOf(TCustomKorvelRep *report)
 {
-#ifdef KORVEL_HAVE_DESIGNREPORT
-    if (auto *designReport = qobject_cast<TDesignKorvelReport *>(report))
-        return designReport->DesignOwner();
-#else
-    Q_UNUSED(report);
-#endif
-    return nullptr;
+    auto *designReport = qobject_cast<TDesignKorvelReport *>(report);
+    return designReport ? designReport->DesignOwner() : nullptr;
 }
 
 } // namespace
