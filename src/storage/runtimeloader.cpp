@@ -299,20 +299,14 @@ void TRuntimeComponentLoader::ReadAddons(TReportFileData &data)
     m_loader->BeforeComponentRead = [this](QByteArray &text) { ApplyReadingTextHook(text); };
     m_loader->AfterComponentRead = nullptr;
     m_loader->OnRootName = [](QString &name) { name.clear(); };
-    // Add-ons saved from another window name that window; they belong to
-    // the elements of the window that holds the report now.
+    // Add-ons belong to the elements of this report, whichever window they
+    // were saved from: a window of the same name that is still open (the
+    // designer beside a viewer) must not lend them its elements.
     const auto previous = m_loader->OnFindExternal;
-    m_loader->OnFindExternal = [this](const QString &root, const QString &object) -> QObject * {
-        if (QObject *found = FindExternal(root, object))
-            return found;
-        if (m_datasetOwner && root.compare(m_datasetOwner->objectName(), Qt::CaseInsensitive) == 0)
-            return nullptr;
-        const QObject *window = ReportWindow();
-        if (const Component *c = Component::from(window))
-            return c->findComponent(object);
-        if (m_report)
-            return m_report->findComponent(object);
-        return nullptr;
+    m_loader->OnFindExternal = [this](const QString &, const QString &object) -> QObject * {
+        if (const Component *window = Component::from(ReportWindow()))
+            return window->findComponent(object);
+        return m_report ? m_report->findComponent(object) : nullptr;
     };
     try {
         m_loader->ReadComponent(data.bytes, &data.pos, m_addons);
