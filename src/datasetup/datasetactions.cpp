@@ -3,6 +3,9 @@
 #include "datasetup/runtimemessages.h"
 #include "platform/component.h"
 #include "platform/data/bdedatasets.h"
+#include "platform/data/datasource.h"
+
+#include <QPointer>
 #include "platform/userprompt.h"
 
 namespace korvel {
@@ -71,6 +74,31 @@ bool OpenDataSet(TDataSet *dataSet, const QStringList &runtimeMessages)
                              UserPrompt::Icon::Error);
     }
     return false;
+}
+
+bool DeleteDataSet(TDataSet *dataSet, const TDataSet *mainDataSet, const QStringList &runtimeMessages)
+{
+    if (!dataSet)
+        return false;
+    if (dataSet == mainDataSet) {
+        userPrompt().message(nullptr, QString(),
+                             RuntimeMessage(runtimeMessages, QStringLiteral("ErrorDeleteMainDatabase")),
+                             UserPrompt::Icon::Warning);
+        return false;
+    }
+    if (userPrompt().ask(nullptr, QString(),
+                         RuntimeMessage(runtimeMessages, QStringLiteral("DeleteDatabaseConfirmation")), false)
+        != UserPrompt::Answer::Yes)
+        return false;
+    QList<QPointer<TDataSource>> sources;
+    if (const Component *owner = dataSet->owner())
+        for (QObject *o : owner->components())
+            if (auto *source = qobject_cast<TDataSource *>(o); source && source->DataSet() == dataSet)
+                sources.append(source);
+    delete dataSet;
+    for (const QPointer<TDataSource> &source : std::as_const(sources))
+        delete source.data();
+    return true;
 }
 
 } // namespace korvel

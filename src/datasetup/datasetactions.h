@@ -23,6 +23,12 @@ bool RenameDataSet(TDataSet *dataSet, const QString &newName, const QStringList 
 // "Fout bij activeren query". False on failure.
 bool OpenDataSet(TDataSet *dataSet, const QStringList &runtimeMessages);
 
+// Deletes a dataset as the data-setup dialog does: the report's main dataset
+// is refused with "ErrorDeleteMainDatabase"; any other is deleted, with the
+// data sources its owner holds for it, once the user agrees to
+// "DeleteDatabaseConfirmation". True when deleted.
+bool DeleteDataSet(TDataSet *dataSet, const TDataSet *mainDataSet, const QStringList &runtimeMessages);
+
 // base + the first number from 1 upward that gives a name free in owner.
 QString UniqueComponentName(const Component *owner, const QString &base, const QObject *except = nullptr);
 

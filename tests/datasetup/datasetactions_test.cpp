@@ -66,6 +66,38 @@ TEST_F(DemoDataTest, RenamingCarriesTheSqlMasterTextAlong)
     EXPECT_EQ(m_module.ParamPromptList(), QStringList{QStringLiteral("Ritten.p")});
 }
 
+TEST_F(DemoDataTest, DeletingRefusesTheMainDatasetAndAsksForOthers)
+{
+    const QStringList messages = DefaultDatasetupMessages();
+    TQuery *main = addQuery(QStringLiteral("Hoofd"), {});
+    QPointer<TQuery> other = addQuery(QStringLiteral("Ritten"), {});
+    auto *source = new TDataSource(&m_module);
+    source->SetDataSet(other);
+    QPointer<TDataSource> watchSource = source;
+    auto *mainSource = new TDataSource(&m_module);
+    mainSource->SetDataSet(main);
+    m_module.SetParamPromptList({QStringLiteral("Ritten.datum"), QStringLiteral("Hoofd.datum")});
+
+    EXPECT_FALSE(DeleteDataSet(main, main, messages));
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_EQ(m_prompt.shown[0].text,
+              QStringLiteral("De hoofdtabel kan niet verwijderd, selecteer eerst een nieuwe hoofdtabel."));
+
+    m_prompt.shown.clear();
+    m_prompt.answers = {UserPrompt::Answer::No};
+    EXPECT_FALSE(DeleteDataSet(other, main, messages));
+    EXPECT_FALSE(other.isNull());
+    ASSERT_EQ(m_prompt.shown.size(), 1);
+    EXPECT_TRUE(m_prompt.shown[0].text.startsWith(QStringLiteral("Indien u deze tabel verwijderd")));
+
+    m_prompt.answers = {UserPrompt::Answer::Yes};
+    EXPECT_TRUE(DeleteDataSet(other, main, messages));
+    EXPECT_TRUE(other.isNull());
+    EXPECT_TRUE(watchSource.isNull());
+    EXPECT_EQ(mainSource->DataSet(), main);
+    EXPECT_EQ(m_module.ParamPromptList(), QStringList{QStringLiteral("Hoofd.datum")});
+}
+
 TEST_F(DemoDataTest, OpeningFromTheDialogsShowsTheDatabaseError)
 {
     TQuery *good = addQuery(QStringLiteral("Goed"), {QStringLiteral("select * from plaatsen")});
