@@ -7,6 +7,8 @@
 #include "report/design/gridreport.h"
 #include "report/elements/graphicelements.h"
 
+#include <QPrinterInfo>
+
 #include <gtest/gtest.h>
 
 namespace korvel::test {
@@ -324,6 +326,46 @@ TEST_F(GridReportTest, TheDesignBuilderCreatesDesignableClasses)
                                       QStringLiteral("korvel::TKRDesignLabel"), QStringLiteral("korvel::TKRDesignSysdata"),
                                       QStringLiteral("korvel::TKRDesignDBText"), QStringLiteral("korvel::TKRDesignShape")}));
     EXPECT_EQ(bandNamed(QStringLiteral("NewPageBand"))->height(), 50) << "as high as the title band";
+}
+
+// Printing without a printer fails, but the build around it still happens
+// and is cleaned away; a test machine with printers would print, so it skips.
+TEST_F(GridReportTest, PrintBuildsRunsAndCleansUp)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed";
+    builder.SetPreviewWidth(0);
+    builder.SetPrevFormStyle(TFormStyle::fsStayOnTop);
+
+    // On a given report: what the build added is removed again.
+    const QStringList before = componentNames();
+    int calls = 0;
+    builder.AfterReportFormCreated = [&](QWidget *, TKorvelRep *report, bool doCancel) {
+        ++calls;
+        EXPECT_EQ(report, f.report);
+        EXPECT_FALSE(doCancel);
+        EXPECT_TRUE(bandNamed(QStringLiteral("DetailBand")));
+    };
+    EXPECT_FALSE(builder.Print(f.report));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(componentNames(), before);
+    EXPECT_EQ(builder.KorvelRep(), f.report);
+
+    // Without one: a window of its own with a report named KorvelReport.
+    QPointer<QWidget> window;
+    builder.SetKorvelRep(nullptr);
+    builder.AfterReportFormCreated = [&](QWidget *form, TKorvelRep *report, bool) {
+        window = form;
+        EXPECT_NE(report, f.report);
+        EXPECT_EQ(report->objectName(), QStringLiteral("KorvelReport"));
+        EXPECT_EQ(report->PreviewWidth(), 500);
+        EXPECT_EQ(report->PrevFormStyle(), TFormStyle::fsStayOnTop);
+        EXPECT_EQ(report->DataSet(), rides);
+    };
+    EXPECT_FALSE(builder.Print());
+    EXPECT_TRUE(window.isNull()) << "the window is freed afterwards";
+    EXPECT_EQ(builder.KorvelRep(), nullptr);
+    EXPECT_EQ(componentNames(), before);
 }
 
 } // namespace
