@@ -308,6 +308,42 @@ TEST_F(DesignReportTest, ScriptHidesTheDetailBandOnOddPages)
     EXPECT_TRUE(f.prompt.shown.isEmpty());
 }
 
+TEST_F(DesignReportTest, ScriptsAndConditionsSeeTheFormsAndTheOwnersDatasets)
+{
+    f.report->SetDataSet(f.query("Ritten", rides(10)));
+    TKRDesignBand *detail = f.band(rbDetail, 40, "DetailBand");
+    f.label(detail, "Rij", 0);
+    f.label(f.band(rbTitle, 40, "Title"), "Titel", 0);
+    f.report->SetScript({"[DetailBand.BeforePrint]", "RETURN(Ritten.rit_id > 3)"});
+    // A dataset of the main window: not on the report's form, known to its reader.
+    TADOQuery external;
+    external.setObjectName("Bedrijf");
+    external.SetConnection(f.connection());
+    external.SetSQLText("select bdr_id from bedrijven order by bdr_id");
+    external.Open();
+    detail->SetExpression("Bedrijf.bdr_id = 1");
+    TestOwner owner;
+    owner.known = {&external};
+    f.report->SetDesignOwner(&owner);
+
+    QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(countOf(pages[0], "Rij"), 7);
+
+    // Without the reader the condition cannot find the dataset: an error
+    // value, which counts as true.
+    f.report->SetDesignOwner(nullptr);
+    external.Next();
+    pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(countOf(pages[0], "Rij"), 7);
+    f.report->SetDesignOwner(&owner);
+    pages = f.run();
+    f.report->SetDesignOwner(nullptr);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(countOf(pages[0], "Rij"), 0);
+}
+
 TEST_F(DesignReportTest, BeforeExecuteScriptCanDecline)
 {
     buildOddPageReport(f);

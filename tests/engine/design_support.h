@@ -65,6 +65,7 @@ public:
     TDesignKorvelReport *report = nullptr;
     RecordingPrompt prompt;
     DesignForm *form() const { return m_form.get(); }
+    TADOConnection *connection() { return &m_ado; }
 
     TADOQuery *query(const QString &name, const QString &sql);
     TKRDesignBand *band(TKRBandType type, double height, const QString &name);
