@@ -1,0 +1,109 @@
+// Datasets found by name for the expression functions, and QUERYPARAM.
+
+#include "datasetup/datareporthost.h"
+#include "datasetup/datasetkinds.h"
+#include "datasetup_support.h"
+
+#include "expr/evaluator.h"
+#include "platform/component.h"
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+using namespace korvel;
+using korvel::test::DemoDataTest;
+
+namespace {
+
+class Window : public QWidget, public Component
+{
+public:
+    Window() : Component(this) {}
+};
+
+class DataReportHost : public DemoDataTest
+{
+protected:
+    void SetUp() override
+    {
+        DemoDataTest::SetUp();
+        m_previous = ReportHost();
+        SetReportHost(&m_host);
+    }
+    void TearDown() override
+    {
+        SetReportHost(m_previous);
+        DemoDataTest::TearDown();
+    }
+
+    TKRDataReportHost m_host;
+    TKRReportHost *m_previous = nullptr;
+};
+
+TEST_F(DataReportHost, DataModulesNewestFirstThenWindows)
+{
+    TQuery *older = addQuery(QStringLiteral("Ritten"), {QStringLiteral("select rit_id from ritten")});
+    older->Open();
+    TRuntimeDatamodule newer;
+    auto *newest = new TQuery(&newer);
+    newest->setObjectName(QStringLiteral("RITTEN"));
+    newest->SetSQL({QStringLiteral("select rit_km from ritten")});
+    newest->Open();
+    Window window;
+    auto *klanten = new TTable(&window);
+    klanten->setObjectName(QStringLiteral("Klanten"));
+    klanten->SetTableName(QStringLiteral("klanten"));
+
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("ritten")), newest);
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("Ritten"), QStringLiteral("RIT_ID")), older);
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("Ritten"), QStringLiteral("kla_naam")), nullptr);
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("klanten")), klanten);
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("Onbekend")), nullptr);
+    EXPECT_EQ(m_host.FindDataSet(QString()), nullptr);
+}
+
+TEST_F(DataReportHost, QueryParamThroughTheKindOrTheQueryItself)
+{
+    TQuery *query = addQuery(QStringLiteral("Ritten"),
+                             {QStringLiteral("select count(*) as n from ritten where rit_datum = :datum")});
+    TParam *datum = query->ParamByName(QStringLiteral("datum"));
+    datum->SetAsDate(QDate(2026, 8, 3));
+
+    EXPECT_EQ(m_host.QueryParam(QStringLiteral("ritten"), QStringLiteral("DATUM")), QStringLiteral("03-08-2026"));
+    {
+        TKRDesignBDEQueryInterface queries;
+        EXPECT_EQ(m_host.QueryParam(QStringLiteral("Ritten"), QStringLiteral("datum")), QStringLiteral("03-08-2026"));
+    }
+    EXPECT_EQ(m_host.QueryParam(QStringLiteral("Ritten"), QStringLiteral("klant")), std::nullopt);
+    EXPECT_EQ(m_host.QueryParam(QStringLiteral("Weg"), QStringLiteral("datum")), std::nullopt);
+    addTable(QStringLiteral("Klanten"), QStringLiteral("klanten"));
+    EXPECT_EQ(m_host.QueryParam(QStringLiteral("Klanten"), QStringLiteral("datum")), std::nullopt);
+
+    // The functions reach the data module's datasets through the host.
+    query->Open();
+    TKREvaluator evaluator;
+    const TKREvValue value = evaluator.EvaluateOnce(QStringLiteral("QUERYPARAM('Ritten','datum')"));
+    ASSERT_EQ(value.kind, rkString) << value.string().toStdString();
+    EXPECT_EQ(value.string(), QStringLiteral("03-08-2026"));
+    const TKREvValue count = evaluator.EvaluateOnce(QStringLiteral("RECORDCOUNT('Ritten')"));
+    ASSERT_EQ(count.kind, rkInteger) << count.string().toStdString();
+    EXPECT_EQ(count.intValue, 1);
+}
+
+TEST(DataReportHostInstall, ReplacesOnlyTheEnginesOwnHost)
+{
+    TKRReportHost *previous = ReportHost();
+    TKREngineReportHost engine;
+    SetReportHost(&engine);
+    InstallDataReportHost();
+    EXPECT_NE(dynamic_cast<TKRDataReportHost *>(ReportHost()), nullptr);
+
+    TKRReportHost fuller;
+    SetReportHost(&fuller);
+    InstallDataReportHost();
+    EXPECT_EQ(ReportHost(), &fuller);
+    SetReportHost(previous);
+}
+
+} // namespace
