@@ -1,5 +1,6 @@
 #include "engine/engine.h"
-#include "engine/exportshapes.h"
+#include "report/exportshapes.h"
+#include "report/elements/richtext.h"
 #include "engine/generation.h"
 
 #include "output/exportfilter.h"
@@ -119,9 +120,12 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
             band->Expansion = 0;
             if (firstRound || !e->Finished) {
                 auto *label = qobject_cast<TKRCustomLabel *>(e);
+                auto *rich = qobject_cast<TKRCustomRichText *>(e);
                 const int lineBefore = label ? label->NextLine : 0;
+                const int characterBefore = rich ? rich->NextCharacter : 0;
                 e->PrintAt(s.CurrentX, s.CurrentY);
-                if (!label || label->NextLine != lineBefore)
+                if (label ? label->NextLine != lineBefore
+                          : rich ? rich->Finished || rich->NextCharacter != characterBefore : true)
                     advanced = true;
             }
             allFinished = allFinished && e->Finished;
@@ -165,7 +169,9 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
 
         // An element that cannot place even one more line in a fresh column
         // would begin pages for ever; after two such columns it gives up.
-        idleRounds = (!firstRound && !advanced && best == 0) ? idleRounds + 1 : 0;
+        // Rich text may grow the band without placing anything (a line taller
+        // than the page), so growth alone is no progress.
+        idleRounds = (!firstRound && !advanced) ? idleRounds + 1 : 0;
         if (idleRounds >= 2) {
             for (TKRPrintable *e : band->Elements())
                 e->Finished = true;

@@ -1,7 +1,7 @@
 #include "engine/generation.h"
 
 #include "engine/engine.h"
-#include "engine/exportshapes.h"
+#include "report/exportshapes.h"
 #include "engine/runninghost.h"
 #include "expr/environment.h"
 #include "expr/evaluator.h"

@@ -32,6 +32,8 @@ public:
 
     void GenerateReport(bool compositePart);
     void Execute(TKRController &controller);
+    // The loop of any member controller (data, loop or strings).
+    void ExecuteMember(TKRCustomController *member);
 
     void PrintBand(TKRCustomBand *band);
     void StartNewColumn();
@@ -47,7 +49,6 @@ public:
 
 private:
     void Run(bool compositePart);
-    void ExecuteMember(TKRCustomController *member);
     void ExecuteLoop(TKRCustomController &controller);
     void PrintWhenEmpty(TKRController &controller);
     void RunBeforeMembers(TKRCustomController &controller);

@@ -2,7 +2,9 @@
 #include "engine/generation.h"
 #include "engine/runninghost.h"
 
+#include "output/export/pdfexportsupport.h"
 #include "report/band.h"
+#include "report/exportshapes.h"
 #include "report/controller.h"
 #include "report/report.h"
 
@@ -26,6 +28,12 @@ public:
         if (TKRGeneration *run = TKRGeneration::Of(controller.Report()))
             run->Execute(controller);
     }
+
+    void ExecuteMember(TKRCustomController &controller) override
+    {
+        if (TKRGeneration *run = TKRGeneration::Of(controller.Report()))
+            run->ExecuteMember(&controller);
+    }
 };
 
 } // namespace
@@ -35,6 +43,11 @@ void InstallReportEngine()
     static Engine engine;
     static TKREngineReportHost host;
     SetReportEngine(&engine);
+    TKRDocumentExportHooks hooks;
+    hooks.currentElementName = [] { return CurrentElementName(); };
+    hooks.currentDetailNumber = [] { return CurrentDetailNumber(); };
+    hooks.readGraphic = ReadExportGraphic;
+    setDocumentExportHooks(std::move(hooks));
     // A higher layer may have installed a fuller host already; keep it.
     if (!ReportHost())
         SetReportHost(&host);

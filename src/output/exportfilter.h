@@ -35,6 +35,9 @@ public:
     virtual QString GetVendorName() const;
     // True makes the report count the whole paper length as room on a page.
     virtual bool UsesWholePaper() const;
+    // True when the filter writes the report's stored pages rather than the
+    // items of the export run; the report then makes sure there are some.
+    virtual bool NeedsStoredPages() const { return false; }
 
     // Once per run, with the report page's size in whole 0.1 mm and the
     // report font.

@@ -6,80 +6,81 @@ namespace korvel {
 
 namespace {
 
-constexpr double Inch = 25.4;
-
-// The standard dimensions of the Windows paper codes 0..68 and Custom.
+// Portrait width and height in millimetres of the Windows paper codes 0..68
+// and Custom, as the report page and the printer both use them. Envelope and
+// inch sizes carry the rounded millimetres reports have always been laid out
+// with (Env10 104.8, not 104.775); the "Trans" sizes lie across.
 const QSizeF PaperMM[PaperSizeCount] = {
-    {0, 0},                                // Default
-    {8.5 * Inch, 11 * Inch},               // Letter
-    {8.5 * Inch, 11 * Inch},               // LetterSmall
-    {11 * Inch, 17 * Inch},                // Tabloid
-    {17 * Inch, 11 * Inch},                // Ledger
-    {8.5 * Inch, 14 * Inch},               // Legal
-    {5.5 * Inch, 8.5 * Inch},              // Statement
-    {7.25 * Inch, 10.5 * Inch},            // Executive
-    {297, 420},                            // A3
-    {210, 297},                            // A4
-    {210, 297},                            // A4Small
-    {148, 210},                            // A5
-    {250, 354},                            // B4 (JIS)
-    {182, 257},                            // B5 (JIS)
-    {8.5 * Inch, 13 * Inch},               // Folio
-    {215, 275},                            // Quarto
-    {10 * Inch, 14 * Inch},                // 10x14
-    {11 * Inch, 17 * Inch},                // 11x17
-    {8.5 * Inch, 11 * Inch},               // Note
-    {3.875 * Inch, 8.875 * Inch},          // Env9
-    {4.125 * Inch, 9.5 * Inch},            // Env10
-    {4.5 * Inch, 10.375 * Inch},           // Env11
-    {4.75 * Inch, 11 * Inch},              // Env12
-    {5 * Inch, 11.5 * Inch},               // Env14
-    {17 * Inch, 22 * Inch},                // CSheet
-    {22 * Inch, 34 * Inch},                // DSheet
-    {34 * Inch, 44 * Inch},                // ESheet
-    {110, 220},                            // EnvDL
-    {162, 229},                            // EnvC5
-    {324, 458},                            // EnvC3
-    {229, 324},                            // EnvC4
-    {114, 162},                            // EnvC6
-    {114, 229},                            // EnvC65
-    {250, 353},                            // EnvB4
-    {176, 250},                            // EnvB5
-    {176, 125},                            // EnvB6
-    {110, 230},                            // EnvItaly
-    {3.875 * Inch, 7.5 * Inch},            // EnvMonarch
-    {3.625 * Inch, 6.5 * Inch},            // EnvPersonal
-    {14.875 * Inch, 11 * Inch},            // FanfoldUSStd
-    {8.5 * Inch, 12 * Inch},               // FanfoldGerStd
-    {8.5 * Inch, 13 * Inch},               // FanfoldGerLegal
-    {250, 353},                            // B4ISO
-    {100, 148},                            // PostcardJap
-    {9 * Inch, 11 * Inch},                 // 9x11
-    {10 * Inch, 11 * Inch},                // 10x11
-    {15 * Inch, 11 * Inch},                // 15x11
-    {220, 220},                            // EnvInvite
-    {100, 100},                            // Reserved1
-    {100, 100},                            // Reserved2
-    {9.5 * Inch, 12 * Inch},               // LetterExtra
-    {9.5 * Inch, 15 * Inch},               // LegalExtra
-    {11.69 * Inch, 18 * Inch},             // TabloidExtra
-    {236, 322},                            // A4Extra
-    {8.5 * Inch, 11 * Inch},               // LetterTrans
-    {210, 297},                            // A4Trans
-    {9.5 * Inch, 12 * Inch},               // LetterExtraTrans
-    {227, 356},                            // SuperA/SuperA/A4
-    {305, 487},                            // SuperB/SuperB/A3
-    {8.5 * Inch, 12.69 * Inch},            // LetterPlus
-    {210, 330},                            // A4Plus
-    {148, 210},                            // A5Trans
-    {182, 257},                            // B5Trans
-    {322, 445},                            // A3Extra
-    {174, 235},                            // A5Extra
-    {201, 276},                            // B5Extra
-    {420, 594},                            // A2
-    {297, 420},                            // A3Trans
-    {322, 445},                            // A3ExtraTrans
-    {0, 0},                                // Custom
+    {0, 0},                 // Default
+    {215.9, 279.4},         // Letter
+    {215.9, 279.4},         // LetterSmall
+    {279.4, 431.8},         // Tabloid
+    {431.8, 279.4},         // Ledger
+    {215.9, 355.6},         // Legal
+    {139.7, 215.9},         // Statement
+    {190.5, 254.0},         // Executive
+    {297, 420},             // A3
+    {210, 297},             // A4
+    {210, 297},             // A4Small
+    {148, 210},             // A5
+    {250, 354},             // B4
+    {182, 257},             // B5
+    {215.9, 330.2},         // Folio
+    {215, 275},             // Quarto
+    {254.0, 355.6},         // kr10X14
+    {279.4, 431.8},         // kr11X17
+    {215.9, 279.4},         // Note
+    {98.43, 225.4},         // Env9
+    {104.8, 241.3},         // Env10
+    {114.3, 263.5},         // Env11
+    {120.7, 279.4},         // Env12
+    {127.0, 292.1},         // Env14
+    {431.8, 558.8},         // CSheet
+    {558.8, 863.6},         // DSheet
+    {863.6, 1117.6},        // ESheet
+    {110, 220},             // EnvDL
+    {162, 229},             // EnvC5
+    {324, 458},             // EnvC3
+    {229, 324},             // EnvC4
+    {114, 162},             // EnvC6
+    {114, 229},             // EnvC65
+    {250, 353},             // EnvB4
+    {176, 250},             // EnvB5
+    {176, 125},             // EnvB6
+    {110, 230},             // EnvItaly
+    {98.43, 190.5},         // EnvMonarch
+    {92.01, 165.1},         // EnvPersonal
+    {377.8, 279.4},         // FanfoldUSStd
+    {215.9, 304.8},         // FanfoldGerStd
+    {215.9, 330.2},         // FanfoldGerLegal
+    {250, 353},             // B4ISO
+    {100, 148},             // PostcardJap
+    {228.6, 279.4},         // kr9X11
+    {254.0, 279.4},         // kr10X11
+    {381.0, 279.4},         // kr15X11
+    {220, 220},             // EnvInvite
+    {100, 100},             // Reserved1
+    {100, 100},             // Reserved2
+    {241.3, 304.8},         // LetterExtra
+    {241.3, 381.0},         // LegalExtra
+    {296.9, 457.2},         // TabloidExtra
+    {236, 322},             // A4Extra
+    {279.4, 215.9},         // LetterTrans
+    {297, 210},             // A4Trans
+    {304.8, 241.3},         // LetterExtraTrans
+    {227, 356},             // SuperASuperAA4
+    {305, 487},             // SuperBSuperBA3
+    {215.9, 322.3},         // LetterPlus
+    {210, 330},             // A4Plus
+    {210, 148},             // A5Trans
+    {257, 182},             // B5Trans
+    {322, 445},             // A3Extra
+    {174, 235},             // A5Extra
+    {201, 276},             // B5Extra
+    {420, 594},             // A2
+    {420, 297},             // A3Trans
+    {445, 322},             // A3ExtraTrans
+    {0, 0},                 // Custom
 };
 
 constexpr int BinCodes[] = {1, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 14, 14};

@@ -18,6 +18,8 @@ class QWidget;
 
 namespace korvel {
 
+class TKRExportFilter;
+
 // What the page producer needs of the report that owns it. The report lives
 // in a higher layer and implements this.
 class TKRPrinterReport
@@ -120,6 +122,11 @@ public:
     std::function<void()> AfterPrint;
     std::function<void()> PreviewClosed;
     std::function<void(TKRPrinter &printer, bool modal)> CustomPreview;
+    // Installed by the report whose pages these are: its own printer set-up
+    // dialog, and one generation run of the report into an export filter
+    // (false when the report could not start one).
+    std::function<void(TKRPrinter &printer)> PrintSetupHook;
+    std::function<bool(TKRExportFilter &filter)> ExportHook;
     static void setProgressWindowFactory(ProgressWindowFactory factory);
 
     // --- printer setup

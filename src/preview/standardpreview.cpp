@@ -1,6 +1,7 @@
 #include "preview/standardpreview.h"
 
 #include "output/exportfilter.h"
+#include "output/krerror.h"
 #include "output/printer.h"
 #include "platform/pagemetafile.h"
 #include "platform/userprompt.h"
@@ -284,9 +285,17 @@ TKRStandardPreview::TKRStandardPreview(TKRPrinter *printer, QWidget *parent)
     }
 
     // Step 4: panels.
-    m_progressBar = new QProgressBar(m_status[0]);
-    m_progressBar->setGeometry(2, 2, 100, 10);
+    // The bar sits in the status bar before the percentage and is only
+    // shown while pages are being made.
+    m_progressBar = new QProgressBar;
+    m_progressBar->setObjectName(QStringLiteral("ProgressBar"));
+    m_progressBar->setFixedSize(100, 10);
+    m_progressBar->setRange(0, 100);
     m_progressBar->setTextVisible(false);
+    if (auto *status = m_status[0]->parentWidget() ? qobject_cast<QStatusBar *>(m_status[0]->parentWidget()) : nullptr)
+        status->insertWidget(0, m_progressBar);
+    else
+        m_progressBar->setParent(this);
     m_progressBar->hide();
     m_tabs->setVisible(m_showThumbs || m_showSearch);
     if (!m_showThumbs)
@@ -491,8 +500,11 @@ void TKRStandardPreview::progressUpdate(int progress)
     if (progress <= 0 || progress >= 100) {
         m_status[0]->clear();
         m_lastProgress = progress <= 0 ? 0 : progress;
+        m_progressBar->hide();
         return;
     }
+    m_progressBar->setValue(progress);
+    m_progressBar->setVisible(generating());
     if (progress - m_lastProgress >= 5) {
         m_status[0]->setText(QString::number(progress) + QLatin1Char('%'));
         m_lastProgress = progress;
@@ -522,6 +534,7 @@ void TKRStandardPreview::pageAvailable(int)
         setThumbnailRows(count);
         setFinishedButtons(true);
         Button(QStringLiteral("Cancel"))->setEnabled(false);
+        m_progressBar->hide();
         QThread::msleep(100);
     } else {
         setThumbnailRows(qMax(0, count - 1));
@@ -849,14 +862,16 @@ void TKRStandardPreview::exportTo(const QString &fileName, const QString &extens
     std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, fileName);
     if (!filter)
         return;
-    // The export run takes a producer of its own; the pages on screen are
-    // kept aside so that they survive it whatever the report does with its
-    // current producer.
-    std::unique_ptr<TKRPrinter> shown = report->ReplacePrinter(nullptr);
-    report->RunExport(filter.get());
-    std::unique_ptr<TKRPrinter> used = report->ReplacePrinter(std::move(shown));
-    if (used.get() == m_printer.data())
-        (void)used.release(); // cannot happen: ours was kept aside
+    // The report runs once more into the filter and gives the pages on
+    // screen back to this window afterwards.
+    try {
+        if (m_printer && m_printer->ExportHook)
+            m_printer->ExportHook(*filter);
+        else
+            report->RunExport(filter.get());
+    } catch (const EKRError &error) {
+        userPrompt().message(this, QStringLiteral("Rapport bewaren"), error.message(), UserPrompt::Icon::Error);
+    }
 }
 
 void TKRStandardPreview::LoadClick()

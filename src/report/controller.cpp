@@ -125,10 +125,8 @@ void TKRCustomController::EndRun()
 
 void TKRCustomController::Execute()
 {
-    if (TKRReportEngine *engine = ReportEngine()) {
-        if (auto *self = dynamic_cast<TKRController *>(this))
-            engine->ExecuteController(*self);
-    }
+    if (TKRReportEngine *engine = ReportEngine())
+        engine->ExecuteMember(*this);
 }
 
 void TKRCustomController::RegisterExpression(TKRPrintable *element)

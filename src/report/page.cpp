@@ -1,24 +1,16 @@
 #include "report/page.h"
 
+#include "output/papersizes.h"
 #include "report/report.h"
 
-#include <array>
 #include <cmath>
 
 namespace korvel {
 
-namespace {
-struct Dim { double w, h; };
-// Portrait width × length (mm) of each paper size, in TKRPaperSize order.
-constexpr std::array<Dim, 70> kPaper = {{{0, 0},{215.9, 279.4},{215.9, 279.4},{279.4, 431.8},{431.8, 279.4},{215.9, 355.6},{139.7, 215.9},{190.5, 254.0},{297, 420},{210, 297},{210, 297},{148, 210},{250, 354},{182, 257},{215.9, 330.2},{215, 275},{254.0, 355.6},{279.4, 431.8},{215.9, 279.4},{98.43, 225.4},{104.8, 241.3},{114.3, 263.5},{120.7, 279.4},{127.0, 292.1},{431.8, 558.8},{558.8, 863.6},{863.6, 1117.6},{110, 220},{162, 229},{324, 458},{229, 324},{114, 162},{114, 229},{250, 353},{176, 250},{176, 125},{110, 230},{98.43, 190.5},{92.01, 165.1},{377.8, 279.4},{215.9, 304.8},{215.9, 330.2},{250, 353},{100, 148},{228.6, 279.4},{254.0, 279.4},{381.0, 279.4},{220, 220},{100, 100},{100, 100},{241.3, 304.8},{241.3, 381.0},{296.9, 457.2},{236, 322},{279.4, 215.9},{297, 210},{304.8, 241.3},{227, 356},{305, 487},{215.9, 322.3},{210, 330},{210, 148},{257, 182},{322, 445},{174, 235},{201, 276},{420, 594},{420, 297},{445, 322},{0, 0}}};
-} // namespace
-
+// One table for the page and the page producer, so a page and its paper agree.
 QSizeF PageDimensionsMM(TKRPaperSize size)
 {
-    const int i = int(size);
-    if (i < 0 || i >= int(kPaper.size()))
-        return {};
-    return QSizeF(kPaper[size_t(i)].w, kPaper[size_t(i)].h);
+    return paperDimensionsMM(size);
 }
 
 TKRPage::TKRPage(QObject *parent)

@@ -1,4 +1,5 @@
 #include "report/printable.h"
+#include "report/exportshapes.h"
 
 #include "output/printer.h"
 #include "report/band.h"
@@ -261,18 +262,27 @@ TKRPrinter *TKRPrintable::Printer() const
 
 void TKRPrintable::PrintAt(double offsetX, double offsetY)
 {
-    if (m_runReport && m_runReport->FinalPass() && m_frame->AnyFrame())
+    if (m_runReport && (m_runReport->FinalPass() || m_runReport->Exporting()) && m_frame->AnyFrame())
         PrintFrame(m_size->Native(TKRPrintableSize::iLeft) + offsetX, m_size->Native(TKRPrintableSize::iTop) + offsetY,
                    m_size->Native(TKRPrintableSize::iWidth), m_size->Native(TKRPrintableSize::iHeight));
 }
 
-void TKRPrintable::PrintFrame(double x, double y, double w, double h)
+void TKRPrintable::PrintFrame(double x, double y, double w, double h, bool exportBackground)
 {
     TKRPrinter *printer = Printer();
-    if (!printer || !printer->PageCanvas() || !m_frame->AnyFrame())
+    if (!printer || !m_runReport)
         return;
     const TKRDeviceRect r{printer->DeviceX(x), printer->DeviceY(y), printer->DeviceX(x + w), printer->DeviceY(y + h)};
-    DrawFrame(*printer->PageCanvas(), r, double(printer->DotsPerUnitX()), double(printer->DotsPerUnitY()), *m_frame);
+    const double fx = double(printer->DotsPerUnitX()), fy = double(printer->DotsPerUnitY());
+    if (m_runReport->Exporting() && m_runReport->ExportFilter()) {
+        const QColor background = ToQColor(m_color);
+        const bool withBackground = exportBackground && !m_transparent;
+        if (withBackground || m_frame->AnyFrame())
+            ExportFrame(*m_runReport->ExportFilter(), r, fx, fy, *m_frame, withBackground ? &background : nullptr);
+    }
+    if (!m_runReport->FinalPass() || !printer->PageCanvas() || !m_frame->AnyFrame())
+        return;
+    DrawFrame(*printer->PageCanvas(), r, fx, fy, *m_frame);
 }
 
 void TKRPrintable::PaintDesignFrame(QPainter &painter)

@@ -144,8 +144,11 @@ protected:
     virtual void PaintContent(QPainter &painter) {}
     // Called when the element's geometry or parent changed.
     virtual void GeometryChanged() {}
-    // Draws the frame around [x, y, x + w, y + h] (0.1 mm) on the page.
-    void PrintFrame(double x, double y, double w, double h);
+    // Draws the frame around [x, y, x + w, y + h] (0.1 mm) on the page on
+    // the final pass; while exporting hands it to the filter as shapes, after
+    // the element's background when exportBackground is set and the
+    // element is opaque.
+    void PrintFrame(double x, double y, double w, double h, bool exportBackground = false);
     // Draws the frame on the design surface.
     void PaintDesignFrame(QPainter &painter);
 

@@ -9,6 +9,7 @@
 #include "report/controller.h"
 #include "report/printable.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLocale>
@@ -47,6 +48,12 @@ private:
 } // namespace
 
 TKRReportEngine *ReportEngine() { return g_engine; }
+
+void TKRReportEngine::ExecuteMember(TKRCustomController &controller)
+{
+    if (auto *data = dynamic_cast<TKRController *>(&controller))
+        ExecuteController(*data);
+}
 
 QString &CurrentElementName()
 {
@@ -456,15 +463,31 @@ std::unique_ptr<TKRPrinter> TCustomKorvelRep::NewPrinter()
         if (AfterPrint && EventsEnabled())
             AfterPrint(this);
     };
-    printer->PreviewClosed = [this] {
+    // Closing the preview and the end of a preview run both mean "after the
+    // preview"; the handler hears of it once per page producer.
+    TKRPrinter *raw = printer.get();
+    printer->PreviewClosed = [this, raw] {
+        if (m_afterPreviewFor == raw)
+            return;
+        m_afterPreviewFor = raw;
         if (AfterPreview && EventsEnabled())
             AfterPreview(this);
     };
     if (OnPreview)
         printer->CustomPreview = [this](TKRPrinter &, bool) { OnPreview(this); };
+    printer->PrintSetupHook = [this](TKRPrinter &p) { PrintSetup(p); };
+    printer->ExportHook = [this](TKRExportFilter &filter) { return RunExport(&filter); };
     printer->setTitle(m_reportTitle);
     PreparePrinter(*printer);
     return printer;
+}
+
+void TCustomKorvelRep::RunAfterPreview()
+{
+    if (m_printer && m_printer->PreviewClosed)
+        m_printer->PreviewClosed();
+    else if (AfterPreview && EventsEnabled())
+        AfterPreview(this);
 }
 
 void TCustomKorvelRep::PreparePrinter(TKRPrinter &printer)
@@ -532,8 +555,7 @@ bool TCustomKorvelRep::RunPreview()
     ReplacePrinter(std::move(printer));
     m_printer->ShowPreview();
     GenerateReport(false);
-    if (AfterPreview && EventsEnabled())
-        AfterPreview(this);
+    RunAfterPreview();
     if (m_run.cancelled) {
         m_printer.reset();
         return true;
@@ -553,8 +575,7 @@ bool TCustomKorvelRep::RunPreviewModal()
     TransferPrinterSettings(*printer);
     ReplacePrinter(std::move(printer));
     GenerateReport(false);
-    if (AfterPreview && EventsEnabled())
-        AfterPreview(this);
+    RunAfterPreview();
     if (m_run.cancelled)
         m_printer.reset();
     else
@@ -581,17 +602,124 @@ bool TCustomKorvelRep::RunExport(TKRExportFilter *filter)
 {
     if (!StartEntryPoint() || !filter)
         return false;
+    // A filter that writes the stored pages gets pages, also when nothing
+    // was generated before (a headless export).
+    if (filter->NeedsStoredPages()
+        && (!m_printer || m_printer->state() != TKRPrinter::psFinished || m_printer->PageCount() == 0)) {
+        GeneratePages();
+        if (m_run.cancelled)
+            return false;
+    }
     auto printer = NewPrinter();
+    // The pages on screen stay the preview's: the export producer tells no viewer.
+    printer->setViewer(nullptr);
     printer->setDestination(TKRPrinter::pdPageStore);
-    ReplacePrinter(std::move(printer));
+    TransferPrinterSettings(*printer);
+    m_shownPrinter = ReplacePrinter(std::move(printer));
+    QObject *const previousOwner = filter->Owner;
+    filter->Owner = this;
     m_run.exporting = true;
     m_run.exportFilter = filter;
     m_run.finalPass = false;
+    m_run.exportTextColour = Qt::black;
+    // The shown producer comes back whatever the run throws (a filter that
+    // cannot write its file raises EKRError).
+    struct Restore
+    {
+        TCustomKorvelRep &report;
+        TKRExportFilter *filter;
+        QObject *owner;
+        ~Restore()
+        {
+            report.m_run.exporting = false;
+            report.m_run.exportFilter = nullptr;
+            report.m_run.finalPass = true;
+            filter->Owner = owner;
+            report.m_printer = std::move(report.m_shownPrinter);
+        }
+    } restore{*this, filter, previousOwner};
     GenerateReport(false);
-    m_run.exporting = false;
-    m_run.exportFilter = nullptr;
-    m_run.finalPass = true;
+    return !m_run.cancelled;
+}
+
+// --- export host -------------------------------------------------------------------------------
+
+TKRExportPageGeometry TCustomKorvelRep::exportPageGeometry() const
+{
+    TKRExportPageGeometry g;
+    // The page's width and length already lie as the paper does.
+    g.paperWidth = m_page->Native(TKRPage::iWidth);
+    g.paperLength = m_page->Native(TKRPage::iLength);
+    g.topMargin = m_page->Native(TKRPage::iTopMargin);
+    g.bottomMargin = m_page->Native(TKRPage::iBottomMargin);
+    g.leftMargin = m_page->Native(TKRPage::iLeftMargin);
+    g.rightMargin = m_page->Native(TKRPage::iRightMargin);
+    g.landscape = m_page->Orientation() == TPrinterOrientation::poLandscape;
+    g.paperSize = m_page->PaperSize();
+    return g;
+}
+
+bool TCustomKorvelRep::exportConstant(const QString &name, int &value) const
+{
+    const int index = m_functions->IndexOf(name.toUpper());
+    if (index < 0)
+        return false;
+    if (m_functions->Activated()) {
+        const TKREvValue v = m_functions->FindEntryValue(name.toUpper());
+        if (v.kind == rkInteger) {
+            value = v.intValue;
+            return true;
+        }
+        if (v.kind == rkFloat) {
+            value = int(std::nearbyint(v.floatValue));
+            return true;
+        }
+    }
+    bool ok = false;
+    const int n = m_functions->Expressions().value(index).trimmed().toInt(&ok);
+    value = ok ? n : 0;
     return true;
+}
+
+void TCustomKorvelRep::setExportConstant(const QString &name, int value)
+{
+    const QString upper = name.toUpper();
+    const int index = m_functions->IndexOf(upper);
+    if (index < 0)
+        m_functions->AddEntry(upper, QString::number(value));
+    else if (!m_functions->Activated())
+        m_functions->ReplaceExpression(index, QString::number(value));
+    if (m_functions->Activated())
+        TKREvEnvironment::SetConstantInteger(m_functions->FindConstant(upper), value);
+}
+
+TKRPrinter *TCustomKorvelRep::exportPageStore() const
+{
+    if (m_run.exporting)
+        return m_shownPrinter.get();
+    return m_printer.get();
+}
+
+TKRPrinter *TCustomKorvelRep::exportRunningPrinter() const
+{
+    return m_printer.get();
+}
+
+void TCustomKorvelRep::setExportProgressCaption(const QString &caption)
+{
+    // The topmost progress window of the application.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("korvel::TKRProgressForm")) {
+            w->setWindowTitle(caption);
+            break;
+        }
+}
+
+void TCustomKorvelRep::setExportProgress(int percentage)
+{
+    if (m_printer)
+        m_printer->SetProgress(percentage);
+    QCoreApplication::processEvents();
 }
 
 void TCustomKorvelRep::CancelReport()

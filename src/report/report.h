@@ -5,6 +5,7 @@
 #include "report/page.h"
 #include "report/printersettings.h"
 #include "expr/environment.h"
+#include "output/export/exporthost.h"
 #include "platform/data/dataset.h"
 
 #include <QList>
@@ -20,6 +21,7 @@ class TCustomKorvelRep;
 class TKRCustomBand;
 class TKRBand;
 class TKRController;
+class TKRCustomController;
 class TKRPrintable;
 class TKRPrinter;
 class TKRPrinterReport;
@@ -90,6 +92,8 @@ struct TKRRunState
     int rotateBands = 0;
     QPointer<TKRPrintable> backgroundElement;
     TKRDataSetList dataSets;
+    // The font colour of the text element handing lines to the export filter.
+    QColor exportTextColour = Qt::black;
 };
 
 // The hooks through which the report reaches the generation engine, which
@@ -102,6 +106,8 @@ public:
     virtual void GenerateReport(TCustomKorvelRep &report, bool compositePart) = 0;
     // The data loop of one controller.
     virtual void ExecuteController(TKRController &controller) = 0;
+    // The loop of any controller: data, loop or strings.
+    virtual void ExecuteMember(TKRCustomController &controller);
 };
 TKRReportEngine *ReportEngine();
 // The name of the text element printing now (read by the XML export).
@@ -110,8 +116,9 @@ QString &CurrentElementName();
 void SetReportEngine(TKRReportEngine *engine);
 
 // The report with all its behaviour: page, bands, printer settings, band
-// list, expression table and run state. TKorvelRep publishes it.
-class TCustomKorvelRep : public TKRBasePanel
+// list, expression table and run state. TKorvelRep publishes it. The export
+// filters of a run reach it as their host.
+class TCustomKorvelRep : public TKRBasePanel, public TKRExportHost
 {
     Q_OBJECT
 public:
@@ -232,6 +239,8 @@ public:
     bool RunPreview();
     bool RunPreviewModal();
     bool RunPrint();
+    // Gives the pages the preview shows back afterwards; an EKRError of the
+    // filter (a file it cannot write) passes on to the caller.
     bool RunExport(TKRExportFilter *filter);
     void CancelReport();
     // Runs the engine once; used by the entry points and the designable report.
@@ -240,6 +249,19 @@ public:
     void TransferPrinterSettings(TKRPrinter &printer) const;
     // Takes over a page producer (the report owns it); returns the old one.
     std::unique_ptr<TKRPrinter> ReplacePrinter(std::unique_ptr<TKRPrinter> printer);
+    // The page producer an export run put aside (the pages the preview
+    // shows); nullptr outside an export run.
+    TKRPrinter *ShownPrinter() const { return m_shownPrinter.get(); }
+
+    // --- export host -----------------------------------------------------------------
+    TKRExportPageGeometry exportPageGeometry() const override;
+    bool exportConstant(const QString &name, int &value) const override;
+    void setExportConstant(const QString &name, int value) override;
+    TKRPrinter *exportPageStore() const override;
+    TKRPrinter *exportRunningPrinter() const override;
+    void setExportProgressCaption(const QString &caption) override;
+    void setExportProgress(int percentage) override;
+    QColor exportTextColour() const override { return m_run.exportTextColour; }
 
     // --- events ---------------------------------------------------------------------
     TKRReportBeforePrintEvent BeforePrint;
@@ -283,6 +305,7 @@ private:
     void ApplyDefaultPrinterPaper();
     bool StartEntryPoint();
     std::unique_ptr<TKRPrinter> NewPrinter();
+    void RunAfterPreview();
 
     TKRPage *m_page;
     TKorvelRepBands *m_bands;
@@ -314,6 +337,8 @@ private:
     int m_tag = 0;
     TKRRunState m_run;
     std::unique_ptr<TKRPrinter> m_printer;
+    std::unique_ptr<TKRPrinter> m_shownPrinter;
+    QPointer<TKRPrinter> m_afterPreviewFor; // AfterPreview fired for this producer
     std::unique_ptr<TKRPrinterReport> m_printerLink;
     TKREvElement *m_pageNumberConst = nullptr;
     TKREvElement *m_columnNumberConst = nullptr;

@@ -10,71 +10,10 @@
 #include "platform/pagemetafile.h"
 #include "report/controller.h"
 
+#include <QProcess>
+#include <QStandardPaths>
+
 namespace korvel::test {
-
-// --- test elements -------------------------------------------------------------------------
-
-FieldText::FieldText(Component *owner, QWidget *parent, TDataSet *dataSet, const QString &field)
-    : TKRCustomLabel(owner, parent), m_dataSet(dataSet), m_field(field)
-{
-}
-
-void FieldText::PreparePrintText()
-{
-    TField *f = m_dataSet && m_dataSet->Active() ? m_dataSet->FindField(m_field) : nullptr;
-    SetPrintText(f ? f->DisplayText() : QString());
-}
-
-ExpressionText::ExpressionText(Component *owner, QWidget *parent, const QString &expression)
-    : TKRCustomLabel(owner, parent), m_expression(expression)
-{
-}
-
-void ExpressionText::BeginElementRun(TCustomKorvelRep *report)
-{
-    TKRCustomLabel::BeginElementRun(report);
-    m_evaluator.SetDataSets(&report->Run().dataSets);
-    m_evaluator.SetEnvironment(report->Functions());
-    m_evaluator.Compile(m_expression);
-    TKRCustomController *controller = nullptr;
-    if (auto *sub = qobject_cast<TKRControllerBand *>(Master))
-        controller = sub->Controller();
-    else if (Master == report || m_evaluator.HasAggregates())
-        controller = report->MainController();
-    if (controller)
-        controller->RegisterExpression(this);
-    m_evaluator.ResetAggregates();
-}
-
-void ExpressionText::EndElementRun()
-{
-    m_evaluator.Release();
-    TKRCustomLabel::EndElementRun();
-}
-
-void ExpressionText::BandNotification(int operation)
-{
-    if (operation == NotifyAccumulate)
-        m_evaluator.Accumulate();
-}
-
-void ExpressionText::PreparePrintText()
-{
-    const TKREvValue v = m_evaluator.Evaluate();
-    switch (v.kind) {
-    case rkInteger: SetPrintText(QString::number(v.intValue)); break;
-    case rkFloat: SetPrintText(QString::number(v.floatValue, 'f', 2)); break;
-    case rkBoolean: SetPrintText(v.boolValue() ? QStringLiteral("True") : QStringLiteral("False")); break;
-    default: SetPrintText(v.string()); break;
-    }
-}
-
-void ExpressionText::PrintAt(double offsetX, double offsetY)
-{
-    TKRCustomLabel::PrintAt(offsetX, offsetY);
-    if (ResetAfterPrint)
-        m_evaluator.ResetAggregates();
-}
 
 // --- fixture ---------------------------------------------------------------------------------
 
@@ -189,7 +128,9 @@ TKRMemo *EngineFixture::memo(TKRCustomBand *band, const QStringList &lines, doub
 
 FieldText *EngineFixture::field(TKRCustomBand *band, TDataSet *dataSet, const QString &name, double left, double top)
 {
-    auto *f = new FieldText(m_form.get(), band, dataSet, name);
+    auto *f = new TKRDBText(m_form.get(), band);
+    f->SetDataSet(dataSet);
+    f->SetDataField(name);
     f->SetAutoSize(false);
     place(f, left, top, 600, 45);
     return f;
@@ -197,7 +138,8 @@ FieldText *EngineFixture::field(TKRCustomBand *band, TDataSet *dataSet, const QS
 
 ExpressionText *EngineFixture::expression(TKRCustomBand *band, const QString &text, double left, double top)
 {
-    auto *e = new ExpressionText(m_form.get(), band, text);
+    auto *e = new TKRExpr(m_form.get(), band);
+    e->SetExpression(text);
     e->SetAutoSize(false);
     place(e, left, top, 600, 45);
     return e;
@@ -224,6 +166,30 @@ QList<PageTexts> EngineFixture::run()
 bool EngineFixture::savePng(int page, const QString &fileName)
 {
     return report->Printer() && report->Printer()->savePagePng(page, 96, fileName);
+}
+
+ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs)
+{
+    ProgramResult r;
+    QProcess process;
+    process.start(program, arguments);
+    r.started = process.waitForStarted(30000);
+    if (!r.started)
+        return r;
+    process.closeWriteChannel();
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    r.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    r.out = process.readAllStandardOutput();
+    r.err = process.readAllStandardError();
+    return r;
+}
+
+bool haveProgram(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 QStringList textsOf(const PageTexts &page)

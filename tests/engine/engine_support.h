@@ -8,6 +8,7 @@
 #include "report/band.h"
 #include "report/controllerband.h"
 #include "report/elements/customlabel.h"
+#include "report/elements/textelements.h"
 #include "report/group.h"
 #include "report/report.h"
 
@@ -29,44 +30,9 @@ struct PrintedText
 };
 using PageTexts = QList<PrintedText>;
 
-// A database field's display text (a small stand-in for the field element).
-class FieldText : public TKRCustomLabel
-{
-    Q_OBJECT
-public:
-    FieldText(Component *owner, QWidget *parent, TDataSet *dataSet, const QString &field);
-
-protected:
-    void PreparePrintText() override;
-
-private:
-    TDataSet *m_dataSet;
-    QString m_field;
-};
-
-// An expression's value, accumulating with its controller like the
-// expression element does.
-class ExpressionText : public TKRCustomLabel
-{
-    Q_OBJECT
-public:
-    ExpressionText(Component *owner, QWidget *parent, const QString &expression);
-    QObject *Master = nullptr;
-    bool ResetAfterPrint = false;
-
-    void BeginElementRun(TCustomKorvelRep *report) override;
-    void EndElementRun() override;
-    void BandNotification(int operation) override;
-    void PrintAt(double offsetX, double offsetY) override;
-    Q_INVOKABLE void ResetAggregates() { m_evaluator.ResetAggregates(); }
-
-protected:
-    void PreparePrintText() override;
-
-private:
-    QString m_expression;
-    TKREvaluator m_evaluator;
-};
+// The report's own field and expression elements.
+using FieldText = TKRDBText;
+using ExpressionText = TKRExpr;
 
 // A shape as the band sees it: a kind and a tag.
 class LineShape : public TKRPrintable
@@ -120,6 +86,17 @@ private:
     TADOConnection m_ado;
     std::vector<std::unique_ptr<QObject>> m_data;
 };
+
+// A program we did not write, run to read an output back.
+struct ProgramResult
+{
+    bool started = false;
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 180000);
+bool haveProgram(const QString &program);
 
 // Texts of a page in print order.
 QStringList textsOf(const PageTexts &page);

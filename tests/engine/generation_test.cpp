@@ -336,11 +336,11 @@ TEST_F(GenerationTest, GroupTotalsRestartAfterEachFooterWithResetAfterPrint)
     TKRGroup *day = f.group("Ritten.rit_datum", 10);
     TKRBand *footer = f.band(rbGroupFooter, 50);
     day->SetFooterBand(footer);
-    f.expression(footer, QStringLiteral("SUM(Ritten.rit_personen)"), 0)->ResetAfterPrint = true;
-    f.expression(footer, QStringLiteral("COUNT"), 1000)->ResetAfterPrint = true;
+    f.expression(footer, QStringLiteral("SUM(Ritten.rit_personen)"), 0)->SetResetAfterPrint(true);
+    f.expression(footer, QStringLiteral("COUNT"), 1000)->SetResetAfterPrint(true);
     f.band(rbDetail, 10);
     ExpressionText *grand = f.expression(f.band(rbSummary, 50), QStringLiteral("SUM(Ritten.rit_personen)"), 0);
-    grand->Master = f.report;
+    grand->SetMaster(f.report);
 
     const QList<PageTexts> pages = f.run();
     ASSERT_EQ(pages.size(), 1);

@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "output/printer.h"
 #include "platform/textmeasure.h"
+#include "report/elements/graphicelements.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -231,7 +232,7 @@ TEST_F(LayoutTest, RendersSampleReportsToPng)
     TKRBand *footer = f.band(rbGroupFooter, 50);
     day->SetFooterBand(footer);
     footer->Frame()->SetDrawTop(true);
-    f.expression(footer, QStringLiteral("SUM(Ritten.rit_prijs_excl)"), 300)->ResetAfterPrint = true;
+    f.expression(footer, QStringLiteral("SUM(Ritten.rit_prijs_excl)"), 300)->SetResetAfterPrint(true);
     TKRBand *summary = f.band(rbSummary, 60);
     memo(summary, numbered("Samenvatting regel ", 6), 0);
 
@@ -241,6 +242,88 @@ TEST_F(LayoutTest, RendersSampleReportsToPng)
     QDir().mkpath(dir);
     for (int p = 1; p <= pages.size(); ++p)
         EXPECT_TRUE(f.savePng(p, QStringLiteral("%1/ritten-%2.png").arg(dir).arg(p)));
+}
+
+} // namespace
+} // namespace korvel::test
+
+namespace korvel::test {
+namespace {
+
+QString pngFolder()
+{
+    const QString dir = qEnvironmentVariable("KORVEL_ENGINE_PNG", QStringLiteral("/tmp/korvel-engine"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+TEST(LayoutPictures, ClientsWithTheirRidesAsSubDetails)
+{
+    // Not an assertion on looks: writes the pages for a person to inspect.
+    EngineFixture f;
+    TADOQuery *clients = f.query("Klanten", "select kla_id, kla_naam from klanten where kla_id <= 6 order by kla_id");
+    TADOQuery *rides = f.query("Ritten",
+                               "select rit_id, rit_klant, rit_datum, rit_ophaalplaats, rit_prijs_excl from ritten "
+                               "where rit_klant = :kla_id order by rit_id",
+                               f.source(clients));
+    f.report->SetDataSet(clients);
+    f.report->Frame()->SetDrawLeft(true);
+    f.report->Frame()->SetDrawRight(true);
+    TKRBand *title = f.band(rbTitle, 150);
+    f.label(title, QStringLiteral("Klanten en hun ritten"), 0, 20)->Font()->SetSize(16);
+    auto *rule = new TKRShape(f.form(), title);
+    rule->SetShape(krsHorLine);
+    rule->Size()->SetNative(TKRPrintableSize::iLeft, 0);
+    rule->Size()->SetNative(TKRPrintableSize::iTop, 110);
+    rule->Size()->SetNative(TKRPrintableSize::iWidth, 1900);
+    rule->Size()->SetNative(TKRPrintableSize::iHeight, 20);
+    rule->show();
+    TKRBand *client = f.band(rbDetail, 60);
+    client->SetColor(0xF0E0D0);
+    f.field(client, clients, "kla_naam", 0);
+    TKRSubDetail *sub = f.subDetail(rides, 45);
+    sub->SetMaster(f.report);
+    sub->Frame()->SetDrawBottom(true);
+    f.field(sub, rides, "rit_datum", 100);
+    f.field(sub, rides, "rit_ophaalplaats", 500)->Size()->SetNative(TKRPrintableSize::iWidth, 500);
+    f.field(sub, rides, "rit_prijs_excl", 1100)->Size()->SetNative(TKRPrintableSize::iWidth, 200);
+    auto *separator = new TKRShape(f.form(), sub);
+    separator->SetShape(krsVertLine);
+    separator->SetTag(1000);
+    separator->Size()->SetNative(TKRPrintableSize::iLeft, 450);
+    separator->Size()->SetNative(TKRPrintableSize::iWidth, 20);
+    separator->Size()->SetNative(TKRPrintableSize::iHeight, 45);
+    separator->show();
+    f.expression(f.band(rbPageFooter, 60), QStringLiteral("'Pagina ' + PAGENUMBER"), 1600);
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 1; p <= pages.size(); ++p)
+        EXPECT_TRUE(f.savePng(p, QStringLiteral("%1/klanten-%2.png").arg(pngFolder()).arg(p)));
+}
+
+TEST(LayoutPictures, LabelSheetFromALoopBandInThreeColumns)
+{
+    EngineFixture f;
+    f.report->Page()->SetColumns(3);
+    f.report->Page()->SetNative(TKRPage::iColumnSpace, 50);
+    TKRBand *header = f.band(rbPageHeader, 80);
+    f.label(header, QStringLiteral("Adresetiketten"), 0, 10)->Font()->SetSize(14);
+    TKRLoopBand *labels = f.loopBand(QStringLiteral("LabelBand"), 40, 300);
+    labels->Frame()->SetDrawTop(true);
+    labels->Frame()->SetDrawBottom(true);
+    labels->Frame()->SetDrawLeft(true);
+    labels->Frame()->SetDrawRight(true);
+    f.expression(labels, QStringLiteral("'Etiket ' + (LABELBAND + 1)"), 50, 40);
+    TKRMemo *address = f.memo(labels, {QStringLiteral("Korvel Taxi"), QStringLiteral("Stationsplein 1"),
+                                       QStringLiteral("1012 AB  Amsterdam")},
+                              50, 110, 500, 150);
+    address->Font()->SetSize(9);
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_GE(pages.size(), 2);
+    for (int p = 1; p <= pages.size(); ++p)
+        EXPECT_TRUE(f.savePng(p, QStringLiteral("%1/etiketten-%2.png").arg(pngFolder()).arg(p)));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -138,6 +139,39 @@ TEST(PreviewGeneration, CancelStopsGenerationAtTheNextRecord)
     // no record after it is printed.
     EXPECT_LE(detailsAfterCancel, 1);
     EXPECT_LT(details, 400);
+}
+
+TEST(PreviewGeneration, AfterPreviewIsRaisedOnceAndTheBarShowsProgress)
+{
+    DemoReport demo(400);
+    InstallStandardPreview();
+    int afterPreview = 0;
+    demo.report->AfterPreview = [&](QObject *) {
+        ++afterPreview;
+        QTimer::singleShot(0, [] {
+            if (TKRStandardPreview *window = openPreview())
+                window->close();
+        });
+    };
+    bool barShown = false;
+    demo.report->OnStartPage = [&](TCustomKorvelRep *report) {
+        QApplication::processEvents();
+        if (TKRStandardPreview *w = openPreview())
+            if (auto *bar = w->findChild<QProgressBar *>(QStringLiteral("ProgressBar")); bar && report->PageNumber() >= 3)
+                barShown = barShown || (bar->isVisible() && bar->value() > 0 && bar->value() < 100);
+    };
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (TKRStandardPreview *window = openPreview())
+            window->close();
+    });
+    guard.start(60000);
+    ASSERT_TRUE(demo.report->RunPreview());
+    QApplication::processEvents();
+    EXPECT_EQ(openPreview(), nullptr);
+    EXPECT_EQ(afterPreview, 1);
+    EXPECT_TRUE(barShown);
 }
 
 TEST(PreviewGeneration, PagesInPreviewLimitsThePagesShown)

@@ -1,7 +1,10 @@
 #include "preview_support.h"
 
 #include "output/exportfilter.h"
+#include "output/export/filtercomponents.h"
+#include "output/export/htmlfilter.h"
 #include "output/export/pdffilter.h"
+#include "output/export/xmlfilter.h"
 #include "output/printer.h"
 #include "platform/pagemetafile.h"
 #include "preview/preview.h"
@@ -194,6 +197,45 @@ TEST(SaveLoad, SaveDialogOffersDefaultKrpAndRegisteredFilters)
     EXPECT_EQ(name, QStringLiteral("*.KRP"));
     EXPECT_TRUE(filter.startsWith(QStringLiteral(".KRP|*.KRP|Rapportbestand(*.KRP)|*.KRP|"))) << filter.toStdString();
     EXPECT_TRUE(filter.contains(QStringLiteral("|Testuitvoer (*.TST)|*.TST")));
+}
+
+TEST(SaveLoad, SaveDialogOffersEveryFormatTheMainWindowRegisters)
+{
+    // The main window's components, each registering its format.
+    TKRTextFilter text;
+    TKRCSVFilter csv;
+    TKRExcelFilter excel;
+    TKRRTFFilter rtf;
+    TKRWMFFilter wmf;
+    TKRPDFFilter pdf;
+    TKRHTMLFilter html;
+    TKRXMLSFilter xml;
+    ReportWindow w(5);
+    QString filter;
+    TKRStandardPreview::setSaveDialog([&](QWidget *, const QString &, const QString &f, const QString &, int *) {
+        filter = f;
+        return QString();
+    });
+    w.window->SaveClick();
+    TKRStandardPreview::setSaveDialog(nullptr);
+    for (const char *extension : {"TXT", "CSV", "XLS", "RTF", "WMF", "PDF", "HTM", "KRX"})
+        EXPECT_TRUE(filter.contains(QStringLiteral("*.") + QLatin1String(extension))) << extension;
+}
+
+TEST(SaveLoad, ExportLeavesTheWindowItsPagesAndReportsAFileItCannotWrite)
+{
+    registerFilters();
+    ReportWindow w(60);
+    TKRPrinter *shown = w.demo.report->Printer();
+    const int pages = shown->PageCount();
+    PromptScope scope;
+    w.window->SaveAs(QStringLiteral("/geen/map/uit.pdf"), 1);
+    ASSERT_EQ(scope.prompt.shown.size(), 1);
+    EXPECT_TRUE(scope.prompt.shown.first().text.contains(QLatin1String("uit.pdf")));
+    EXPECT_EQ(w.demo.report->Printer(), shown);
+    EXPECT_EQ(w.window->Printer(), shown);
+    EXPECT_EQ(shown->PageCount(), pages);
+    EXPECT_TRUE(w.demo.report->Available());
 }
 
 TEST(SaveLoad, MissingFileIsReported)

@@ -46,6 +46,9 @@ public:
     // The page producer holding the stored pages the preview shows: an
     // export run itself draws nothing, so the metafile export saves these.
     virtual TKRPrinter *exportPageStore() const = 0;
+    // The page producer of the export run itself, whose conversions turned
+    // the positions handed to the filter into device pixels.
+    virtual TKRPrinter *exportRunningPrinter() const { return nullptr; }
 
     // The caption of the topmost progress window and the percentage of the
     // running page producer, for filters that take long over one page.

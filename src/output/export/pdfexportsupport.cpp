@@ -205,7 +205,9 @@ TKRDocumentPage documentPageOf(QObject *owner)
 {
     TKRDocumentPage page;
     TKRExportHost *host = exportHost(owner);
-    TKRPrinter *printer = host ? host->exportPageStore() : nullptr;
+    TKRPrinter *printer = host ? host->exportRunningPrinter() : nullptr;
+    if (!printer || printer->DotsPerUnitX() <= 0)
+        printer = host ? host->exportPageStore() : nullptr;
     if (printer && printer->DotsPerUnitX() > 0 && printer->DotsPerUnitY() > 0) {
         page.printer = printer;
         page.dotsX = printer->DotsPerUnitX();

@@ -23,6 +23,7 @@ public:
     QString GetFilterName() const override;
 
     void Finish() override;
+    bool NeedsStoredPages() const override { return true; }
 
     // The file page n is saved in, for a target file name.
     static QString PageFileName(const QString &target, int page, bool enhanced);

@@ -1,4 +1,5 @@
 #include "report/elements/customlabel.h"
+#include "report/exportshapes.h"
 
 #include "output/exportfilter.h"
 #include "output/printer.h"
@@ -8,6 +9,7 @@
 #include "report/report.h"
 
 #include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cmath>
@@ -254,6 +256,30 @@ void TKRCustomLabel::EndElementRun()
     WrapText();
 }
 
+TBiDiMode TKRCustomLabel::BiDiMode() const
+{
+    if (!m_parentBiDiMode)
+        return m_biDiMode;
+    const QWidget *parent = parentWidget();
+    const Qt::LayoutDirection direction = parent ? parent->layoutDirection() : QGuiApplication::layoutDirection();
+    return direction == Qt::RightToLeft ? bdRightToLeft : bdLeftToRight;
+}
+
+void TKRCustomLabel::SetBiDiMode(TBiDiMode mode)
+{
+    m_biDiMode = mode;
+    m_parentBiDiMode = false;
+    update();
+}
+
+void TKRCustomLabel::SetParentBiDiMode(bool on)
+{
+    m_parentBiDiMode = on;
+    if (on)
+        m_biDiMode = BiDiMode();
+    update();
+}
+
 void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
 {
     TCustomKorvelRep *report = RunReport();
@@ -302,7 +328,10 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
     const bool opaque = !Transparent();
 
     if (exporting && opaque && Color() != clWhite)
-        filter->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
+        ExportRectangle(*filter,
+                        QRect(QPoint(printer->DeviceX(x), printer->DeviceY(y)),
+                              QPoint(printer->DeviceX(x + w) - 1, printer->DeviceY(y + H) - 1)),
+                        background);
     if (finalPass && opaque)
         canvas->fillRect(QRect(QPoint(printer->DeviceX(x), printer->DeviceY(y)),
                                QPoint(printer->DeviceX(x + w) - 1, printer->DeviceY(y + H) - 1)),
@@ -333,7 +362,7 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
         canvas->setFont(font);
         canvas->setPen(m_font->qcolor());
         canvas->setBackgroundMode(Qt::TransparentMode);
-        if (m_biDiMode != bdLeftToRight)
+        if (BiDiMode() != bdLeftToRight)
             canvas->setLayoutDirection(Qt::RightToLeft);
     }
     while (NextLine < m_lines.size()) {
@@ -357,8 +386,11 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
         if (finalPass)
             drawAlignedText(*canvas, QPointF(printer->DeviceX(anchor), printer->DeviceY(y)), align | TextAlign::Top,
                             line);
-        if (exporting)
+        if (exporting) {
+            // TextOut carries the background; the filter asks the report for the ink.
+            report->Run().exportTextColour = m_font->qcolor();
             filter->TextOut(font, background, anchor, y, int(Alignment()), line);
+        }
         y += h;
         ++NextLine;
     }

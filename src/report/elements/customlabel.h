@@ -64,10 +64,13 @@ public:
     TFont *Font() const { return m_font; }
     bool ParentFont() const { return m_parentFont; }
     void SetParentFont(bool on);
-    TBiDiMode BiDiMode() const { return m_biDiMode; }
-    void SetBiDiMode(TBiDiMode mode) { m_biDiMode = mode; update(); }
+    // With ParentBiDiMode the element reads and aligns as its parent does
+    // (the band, which follows the application's direction); choosing a mode
+    // of its own ends that.
+    TBiDiMode BiDiMode() const;
+    void SetBiDiMode(TBiDiMode mode);
     bool ParentBiDiMode() const { return m_parentBiDiMode; }
-    void SetParentBiDiMode(bool on) { m_parentBiDiMode = on; }
+    void SetParentBiDiMode(bool on);
     TExportType ExportAs() const { return m_exportAs; }
     void SetExportAs(TExportType type) { m_exportAs = type; }
     void SetAlignment(TAlignment alignment) override;

@@ -5,7 +5,9 @@
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "report/band.h"
+#include "report/elements/image.h"
 #include "report/elements/rtf.h"
+#include "report/exportshapes.h"
 #include "report/report.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -35,6 +37,7 @@ void TKRCustomRichText::BeginElementRun(TCustomKorvelRep *report)
 {
     TKRPrintable::BeginElementRun(report);
     NextCharacter = 0;
+    m_exportedParts = 0;
 }
 
 namespace {
@@ -113,8 +116,9 @@ void TKRCustomRichText::PrintAt(double offsetX, double offsetY)
         m_document.drawContents(canvas, clip);
         canvas->restore();
     }
-    if (report->Exporting() && report->ExportFilter())
-        report->ExportFilter()->AcceptGraphic(this, printer->DeviceX(x), printer->DeviceY(y));
+    if (report->Exporting() && report->ExportFilter() && last > first)
+        ExportRenderedPart(*report->ExportFilter(), *printer, x, y, w, lines[first].top,
+                           lines[last - 1].top + lines[last - 1].height);
     if (m_autoStretch && band && last < lines.size()) {
         NextCharacter = lines[last].start;
         Finished = false;
@@ -122,8 +126,39 @@ void TKRCustomRichText::PrintAt(double offsetX, double offsetY)
         NextCharacter = 0;
         Finished = true;
     }
-    if (report->FinalPass() && Frame()->AnyFrame())
+    if ((report->FinalPass() || report->Exporting()) && Frame()->AnyFrame())
         PrintFrame(x, y, w, h);
+}
+
+void TKRCustomRichText::ExportRenderedPart(TKRExportFilter &filter, TKRPrinter &printer, double x, double y,
+                                           double w, double top, double bottom)
+{
+    // The filters know pictures, not documents: the part printed now goes
+    // to them as a picture element of its own, at twice the page's
+    // resolution so that its text stays legible when the filter scales it.
+    constexpr int Scale = 2;
+    const int deviceWidth = printer.DeviceWidth(w);
+    const int deviceHeight = int(std::ceil(bottom - top));
+    if (deviceWidth <= 0 || deviceHeight <= 0)
+        return;
+    QImage image(deviceWidth * Scale, deviceHeight * Scale, QImage::Format_RGB32);
+    image.fill(Transparent() ? Qt::white : ToQColor(Color()));
+    {
+        QPainter painter(&image);
+        painter.scale(Scale, Scale);
+        painter.translate(0, -top);
+        m_document.drawContents(&painter, QRectF(0, top, deviceWidth, bottom - top));
+    }
+    TKRImage picture;
+    picture.setObjectName(objectName() + QLatin1Char('_') + QString::number(++m_exportedParts));
+    picture.SetStretch(true);
+    picture.Picture()->SetImage(image);
+    // Element sizes are pixels of the 96-dpi reference device.
+    const double dotsX = double(printer.DotsPerUnitX()), dotsY = double(printer.DotsPerUnitY());
+    const double perNative = 96.0 / 254.0;
+    SetExportSize(picture, int(std::nearbyint(deviceWidth / dotsX * perNative)),
+                  int(std::nearbyint(deviceHeight / dotsY * perNative)));
+    filter.AcceptGraphic(&picture, printer.DeviceX(x), printer.DeviceY(y));
 }
 
 int TKRCustomRichText::MeasuredHeight()

@@ -9,6 +9,9 @@
 
 namespace korvel {
 
+class TKRExportFilter;
+class TKRPrinter;
+
 class TDataSet;
 class TField;
 
@@ -45,8 +48,15 @@ protected:
     QTextDocument m_document;
 
 private:
+    // Hands the printed part [top, bottom) (device pixels of the document
+    // layout) to the filter as a picture named after the element, "_" and
+    // a running number.
+    void ExportRenderedPart(TKRExportFilter &filter, TKRPrinter &printer, double x, double y, double w, double top,
+                            double bottom);
+
     TFont *m_font;
     bool m_autoStretch = false;
+    int m_exportedParts = 0;
 };
 
 // Rich text of its own lines (RTF), or of another rich text element.

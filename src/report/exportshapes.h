@@ -1,11 +1,14 @@
 #pragma once
 
 #include <QColor>
+#include <QObject>
 #include <QRect>
 
 namespace korvel {
 
 class TKRExportFilter;
+struct TKRDocumentGraphic;
+class TKRPrintable;
 class TKRFrame;
 struct TKRDeviceRect;
 
@@ -20,5 +23,14 @@ void ExportRectangle(TKRExportFilter &filter, const QRect &deviceRect, const QCo
 void ExportFrame(TKRExportFilter &filter, const TKRDeviceRect &rect, double fx, double fy, const TKRFrame &frame,
                  const QColor *background);
 void ExportVerticalLine(TKRExportFilter &filter, int x, int top, int height, int penWidth, const QColor &colour);
+
+// Gives a temporary element made for a filter its size in pixels of the
+// 96-dpi reference device (it has no report whose units would apply).
+void SetExportSize(TKRPrintable &element, int width, int height);
+
+// Describes a shape, picture or field picture for the document exports
+// through the element's own accessors (pictures are not published
+// properties); false for any other element.
+bool ReadExportGraphic(QObject *element, TKRDocumentGraphic &graphic);
 
 } // namespace korvel
