@@ -243,6 +243,9 @@ TEST_F(DesignElementsTest, RichTextExpandsMacrosWhilePrintingOnly)
     const QByteArray rtf("{\\rtf1\\ansi Titel: {\\b %%REPORTTITLE%%}\\par %DEL\\par einde}");
     rich->SetRtf(rtf);
     const QString before = rich->Document().toPlainText();
+    auto *switchedOff = element<TKRDesignRichtext>(band(rbSummary, 200), 0, 0, 1500, 200);
+    switchedOff->SetRtf("{\\rtf1 uitgeschakeld}");
+    switchedOff->SetEditorEnabled(false);
 
     const QList<PageTexts> pages = f.run();
     ASSERT_EQ(pages.size(), 1);
@@ -250,6 +253,8 @@ TEST_F(DesignElementsTest, RichTextExpandsMacrosWhilePrintingOnly)
     EXPECT_TRUE(printed.contains(QStringLiteral("Maandoverzicht"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(QStringLiteral("einde"))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("%"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("uitgeschakeld"))) << "EditorEnabled off: not printed";
+    EXPECT_TRUE(switchedOff->Enabled()) << "and switched on again after the run";
     EXPECT_EQ(rich->Document().toPlainText(), before) << "the stored text keeps its macros";
 }
 

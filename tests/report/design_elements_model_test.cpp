@@ -129,17 +129,15 @@ TEST(DesignRichtext, StoresItsTextAsRichtextLinesOnly)
     EXPECT_FALSE(copy.metaObject()->property(lines).isStored()) << "the text is not stored twice";
 }
 
-TEST(DesignRichtext, EnabledByItsEditorSwitchOnlyDuringARun)
+TEST(DesignRichtext, EditorSwitchDecidesPrintingDuringARunOnly)
 {
     for (bool editorEnabled : {true, false}) {
         TKRDesignRichtext rich;
         rich.SetEditorEnabled(editorEnabled);
-        EXPECT_FALSE(rich.isEnabled()) << "the designer takes the clicks";
         rich.BeginDesignRun();
         EXPECT_EQ(rich.Enabled(), editorEnabled);
         rich.EndDesignRun();
         EXPECT_TRUE(rich.Enabled()) << "the stored switch is untouched";
-        EXPECT_FALSE(rich.isEnabled());
     }
 }
 

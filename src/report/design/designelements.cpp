@@ -534,11 +534,9 @@ void expandDocumentMacros(TCustomKorvelRep *report, QTextDocument &document)
 
 } // namespace
 
-TKRDesignRichtext::TKRDesignRichtext(Component *owner, QWidget *parent) : TKRRichText(owner, parent)
-{
-    // On the design surface the designer gets the clicks, not the editor.
-    QWidget::setEnabled(false);
-}
+// The element paints its document itself; there is no inner editor that
+// could take the designer's clicks, so only the run switches it.
+TKRDesignRichtext::TKRDesignRichtext(Component *owner, QWidget *parent) : TKRRichText(owner, parent) {}
 
 void TKRDesignRichtext::BeginDesignRun()
 {
@@ -555,7 +553,6 @@ void TKRDesignRichtext::EndDesignRun()
         return;
     m_inRun = false;
     SetEnabled(m_enabledBeforeRun);
-    QWidget::setEnabled(false);
 }
 
 void TKRDesignRichtext::BeginElementRun(TCustomKorvelRep *report)
@@ -603,10 +600,7 @@ QList<DefinedProperty> TKRDesignRichtext::definedProperties()
     return TKRRichText::definedProperties() << lines;
 }
 
-TKRDesignDBRichtext::TKRDesignDBRichtext(Component *owner, QWidget *parent) : TKRDBRichText(owner, parent)
-{
-    QWidget::setEnabled(false);
-}
+TKRDesignDBRichtext::TKRDesignDBRichtext(Component *owner, QWidget *parent) : TKRDBRichText(owner, parent) {}
 
 void TKRDesignDBRichtext::BeginDesignRun()
 {
@@ -623,7 +617,6 @@ void TKRDesignDBRichtext::EndDesignRun()
         return;
     m_inRun = false;
     SetEnabled(m_enabledBeforeRun);
-    QWidget::setEnabled(false);
 }
 
 void TKRDesignDBRichtext::PrintAt(double offsetX, double offsetY)
