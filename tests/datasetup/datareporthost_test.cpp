@@ -4,7 +4,10 @@
 #include "datasetup/datasetkinds.h"
 #include "datasetup_support.h"
 
+#include "engine/engine.h"
 #include "expr/evaluator.h"
+#include "report/design/designowner.h"
+#include "report/design/designreport.h"
 #include "platform/component.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +92,49 @@ TEST_F(DataReportHost, QueryParamThroughTheKindOrTheQueryItself)
     const TKREvValue count = evaluator.EvaluateOnce(QStringLiteral("RECORDCOUNT('Ritten')"));
     ASSERT_EQ(count.kind, rkInteger) << count.string().toStdString();
     EXPECT_EQ(count.intValue, 1);
+}
+
+class KnownOwner : public TKRDesignOwner
+{
+public:
+    QList<TDataSet *> known;
+    QList<TDataSet *> KnownDataSets() const override { return known; }
+};
+
+TEST_F(DataReportHost, ARunningReportsOwnDatasetsComeFirst)
+{
+    InstallReportEngine();
+    SetReportHost(&m_host);
+    addQuery(QStringLiteral("Ritten"), {QStringLiteral("select 1")});
+    addQuery(QStringLiteral("Bekend"), {QStringLiteral("select 1")});
+
+    Window form;
+    auto *own = new TQuery(&form);
+    own->setObjectName(QStringLiteral("Ritten"));
+    TRuntimeDatamodule readers;
+    auto *known = new TQuery(&readers);
+    known->setObjectName(QStringLiteral("Bekend"));
+    KnownOwner owner;
+    owner.known = {known};
+    auto *report = new TDesignKorvelReport(&form, &form);
+    report->SetDesignOwner(&owner);
+    report->SetShowProgress(false);
+    report->CreateBand(TKRBandType::rbTitle);
+
+    QList<TDataSet *> found;
+    report->OnStartPage = [&](TCustomKorvelRep *) {
+        if (found.isEmpty())
+            found << m_host.FindDataSet(QStringLiteral("ritten")) << m_host.FindDataSet(QStringLiteral("BEKEND"));
+    };
+    const bool generated = report->GeneratePages();
+    report->SetDesignOwner(nullptr);
+    EXPECT_TRUE(generated);
+    for (const auto &m : m_prompt.shown)
+        ADD_FAILURE() << m.text.toStdString();
+    EXPECT_EQ(found, (QList<TDataSet *>{own, known}));
+    // Without a running report the newest data module answers.
+    EXPECT_EQ(m_host.FindDataSet(QStringLiteral("Bekend")), known);
+    EXPECT_TRUE(RunningReports().isEmpty());
 }
 
 TEST(DataReportHostInstall, ReplacesOnlyTheEnginesOwnHost)
