@@ -57,6 +57,35 @@ TEST(RotatedText, DegreeWrapsAndSwitchesAutoSizeOff)
     }
 }
 
+TEST(RotatedText, DesignSurfaceShowsItRotated)
+{
+    ReportFixture fx;
+    TKRBand *band = fx.report->CreateBand(rbTitle);
+    band->Size()->SetNative(TKRBandSize::iHeight, 600);
+    auto *label = new TKRDesignLabel(fx.form.get(), band);
+    label->SetCaption(QStringLiteral("Verticaal"));
+    label->SetTransparent(true);
+    label->SetBounds(10, 10, 150, 150);
+    label->show();
+    auto inkOf = [&] {
+        const QImage image = label->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect box;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 100)
+                    box |= QRect(x, y, 1, 1);
+        return box;
+    };
+    const QRect flat = inkOf();
+    label->SetDegree(900);
+    const QRect upright = inkOf();
+    ASSERT_FALSE(flat.isEmpty());
+    ASSERT_FALSE(upright.isEmpty());
+    EXPECT_GT(flat.width(), flat.height());
+    EXPECT_GT(upright.height(), upright.width());
+    EXPECT_LT(upright.left(), 30) << "drawn from the element's left edge";
+}
+
 // --- macros -----------------------------------------------------------------------------------------------
 
 TEST(Macros, LinesExpandAndDelLinesGo)

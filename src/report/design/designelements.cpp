@@ -17,6 +17,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -244,6 +245,26 @@ void printRotated(TKRCustomLabel &label, const QString &printText, int degree, d
         printFrame(x, y, w, h);
 }
 
+// The design surface shows a rotated element as it will print.
+void paintRotated(QPainter &painter, TKRCustomLabel &label, int degree)
+{
+    if (!label.Transparent())
+        painter.fillRect(label.rect(), ToQColor(label.Color()));
+    QFont font = label.Font()->toQFont();
+    font.setPointSizeF(std::max(1.0, std::nearbyint(label.Font()->Size() * label.Zoom() / 100.0)));
+    const QString text = label.Caption().split(QRegularExpression(QStringLiteral("[\\r\\n]+"))).join(QLatin1Char(' '));
+    const QFontMetricsF metrics(font, painter.device());
+    const QPoint origin = RotatedTextOrigin(degree, int(std::ceil(metrics.horizontalAdvance(text))),
+                                            int(std::ceil(metrics.height())));
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(label.Font()->qcolor());
+    painter.translate(origin);
+    painter.rotate(-degree / 10.0);
+    drawAlignedText(painter, QPointF(0, 0), TextAlign::Left | TextAlign::Top, text);
+    painter.restore();
+}
+
 } // namespace
 
 // --- TKRDesignLabel -----------------------------------------------------------------------------------
@@ -256,6 +277,14 @@ void TKRDesignLabel::SetDegree(int tenths)
     if (m_degree != 0)
         SetAutoSize(false);
     update();
+}
+
+void TKRDesignLabel::PaintContent(QPainter &painter)
+{
+    if (m_degree == 0)
+        TKRLabel::PaintContent(painter);
+    else
+        paintRotated(painter, *this, m_degree);
 }
 
 void TKRDesignLabel::PrintAt(double offsetX, double offsetY)
@@ -281,6 +310,14 @@ void TKRDesignExpr::SetDegree(int tenths)
     if (m_degree != 0)
         SetAutoSize(false);
     update();
+}
+
+void TKRDesignExpr::PaintContent(QPainter &painter)
+{
+    if (m_degree == 0)
+        TKRExpr::PaintContent(painter);
+    else
+        paintRotated(painter, *this, m_degree);
 }
 
 void TKRDesignExpr::PrintAt(double offsetX, double offsetY)

@@ -67,6 +67,9 @@ public:
 
     void PrintAt(double offsetX, double offsetY) override;
 
+protected:
+    void PaintContent(QPainter &painter) override;
+
 private:
     int m_degree = 0;
     TKRBandFollow m_follow;
@@ -93,6 +96,9 @@ public:
     void PrintAt(double offsetX, double offsetY) override;
     // The caption after a run: the expression's first 50 characters.
     void EndDesignRun() override;
+
+protected:
+    void PaintContent(QPainter &painter) override;
 
 private:
     int m_degree = 0;
