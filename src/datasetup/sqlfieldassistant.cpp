@@ -1,5 +1,6 @@
 #include "datasetup/sqlfieldassistant.h"
 
+#include "datasetup/databasesettings.h"
 #include "platform/data/bdedatasets.h"
 #include "platform/userprompt.h"
 
@@ -47,6 +48,23 @@ std::optional<QStringList> SqlFieldAssistantText(const QString &databaseName, co
         userPrompt().message(parent, QString(), QString::fromUtf8(e.what()), UserPrompt::Icon::Error);
     }
     return std::nullopt;
+}
+
+TFieldDefs QueryWizardTableFields(const QString &databaseName, const QString &tableName,
+                                  const TKRDatabaseSettings &settings)
+{
+    if (tableName.trimmed().isEmpty())
+        return {};
+    try {
+        TQuery reader;
+        reader.SetDatabaseName(databaseName);
+        reader.SetSQLText(QStringLiteral("select * from ") + settings.TableDelimiterLeft() + tableName
+                          + settings.TableDelimiterRight());
+        reader.UpdateFieldDefs();
+        return reader.FieldDefs();
+    } catch (const std::exception &) {
+        return {};
+    }
 }
 
 } // namespace korvel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/data/dataset.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,8 @@
 class QWidget;
 
 namespace korvel {
+
+class TKRDatabaseSettings;
 
 // The SQL field assistant of the query editor: a SELECT of every field of
 // tableName in databaseName (empty = the program's connection), one field
@@ -23,5 +27,12 @@ namespace korvel {
 // is shown with its text. Both give nullopt; the caller keeps its SQL.
 std::optional<QStringList> SqlFieldAssistantText(const QString &databaseName, const QString &tableName,
                                                  QWidget *parent = nullptr);
+
+// The fields of a table as the query wizard lists them: the definitions of
+// "select * from " + table left delimiter + table + table right delimiter in
+// databaseName. A table that cannot be read gives an empty list (the wizard
+// still works, without fields).
+TFieldDefs QueryWizardTableFields(const QString &databaseName, const QString &tableName,
+                                  const TKRDatabaseSettings &settings);
 
 } // namespace korvel

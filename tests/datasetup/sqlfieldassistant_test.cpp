@@ -1,5 +1,6 @@
 // The SELECT text of the SQL field assistant.
 
+#include "datasetup/databasesettings.h"
 #include "datasetup/sqlfieldassistant.h"
 #include "datasetup_support.h"
 
@@ -56,6 +57,26 @@ TEST_F(DemoDataTest, FieldAssistantRefusesAnEmptyOrUnknownTable)
     ASSERT_EQ(m_prompt.shown.size(), 1);
     EXPECT_TRUE(m_prompt.shown[0].text.contains(QStringLiteral("bestaat_niet"))) << m_prompt.shown[0].text.toStdString();
     EXPECT_EQ(m_prompt.shown[0].icon, UserPrompt::Icon::Error);
+}
+
+TEST_F(DemoDataTest, WizardFieldsFollowTheTableDelimiters)
+{
+    TKRDatabaseSettings settings;
+    struct Case { TKRDatabaseSettings::TKRDelimiterType type; const char *table; int fields; } cases[] = {
+        {TKRDatabaseSettings::delNoQuotes, "chauffeurs", 6},
+        {TKRDatabaseSettings::delDoubleQuotes, "chauffeurs", 6},
+        {TKRDatabaseSettings::delAccess, "chauffeurs", 6},
+        {TKRDatabaseSettings::delNoQuotes, "bestaat_niet", 0},
+        {TKRDatabaseSettings::delNoQuotes, "", 0},
+    };
+    for (const Case &c : cases) {
+        settings.SetDelimiterType(c.type);
+        const TFieldDefs defs = QueryWizardTableFields(QString(), QString::fromUtf8(c.table), settings);
+        EXPECT_EQ(defs.size(), c.fields) << c.table << " " << int(c.type);
+        if (!defs.isEmpty())
+            EXPECT_EQ(defs.first().Name, QStringLiteral("chf_id"));
+    }
+    EXPECT_TRUE(m_prompt.shown.isEmpty());
 }
 
 } // namespace
