@@ -131,6 +131,16 @@ TEST(DesignReorder, DraggedGroupMovesBeforeTheFirstPeerBelowIt)
     EXPECT_EQ(order(), QStringList({"B", "C", "A", "S"}));
     a->move(a->x(), 50);
     EXPECT_EQ(order(), QStringList({"A", "B", "C", "S"}));
+    a->move(a->x(), 250);
+    a->SetCompMoverMoving(false);
+    // The drop puts the groups in their new print order.
+    QStringList groups;
+    for (TKRCustomBand *band : m.report->BandList())
+        if (qobject_cast<TKRGroup *>(band))
+            groups.append(band->objectName());
+    EXPECT_EQ(groups, QStringList({"B", "C", "A"}));
+    a->SetCompMoverMoving(true);
+    a->move(a->x(), 0);
     a->SetCompMoverMoving(false);
 
     // Without the flag a move leaves the order alone.
