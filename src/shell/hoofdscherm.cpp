@@ -13,6 +13,8 @@
 #include "platform/data/field.h"
 #include "platform/data/sqldataset.h"
 #include "platform/data/maindatasets.h"
+#include "datasetup/datasetkinds.h"
+#include "storage/krdloader.h"
 #include "storage/reportdialog.h"
 
 #include <QCheckBox>
@@ -126,7 +128,7 @@ QWidget *whitePage()
 } // namespace
 
 THoofdscherm::THoofdscherm(const ShellEnvironment &environment, QWidget *parent)
-    : QWidget(parent), m_environment(environment)
+    : QWidget(parent), Component(this), m_environment(environment)
 {
     setObjectName(QStringLiteral("Hoofdscherm"));
     buildWindow();
@@ -135,6 +137,7 @@ THoofdscherm::THoofdscherm(const ShellEnvironment &environment, QWidget *parent)
 
 THoofdscherm::~THoofdscherm()
 {
+    setState(Destroying, true);
     // A window destroyed without a close request still keeps its settings.
     if (!m_settingsSaved)
         saveSettings();
@@ -201,7 +204,20 @@ void THoofdscherm::buildWindow()
         | TReportDesignerDialog::AutoEditAfterInsert | TReportDesignerDialog::ShowDatafieldListbox
         | TReportDesignerDialog::DatafieldsSorted | TReportDesignerDialog::ShowScriptIndicator);
 
+    KRDLoader1 = new TKRDLoader(this, this);
+    KRDLoader1->setObjectName(QStringLiteral("KRDLoader1"));
+    KRDLoader1->SetScriptsEnabled(false);
+    KRDLoader1->SetUseDatamodules(false);
+    KRDLoader1->SetSaveLoadPrinterSetup(false);
+
     createExportFilters();
+
+    KRDesignBDETableInterface1 = new TKRDesignBDETableInterface(this, this);
+    KRDesignBDETableInterface1->setObjectName(QStringLiteral("KRDesignBDETableInterface1"));
+    KRDesignBDETableInterface1->SetMenuTitle(QStringLiteral("Table"));
+    KRDesignBDEQueryInterface1 = new TKRDesignBDEQueryInterface(this, this);
+    KRDesignBDEQueryInterface1->setObjectName(QStringLiteral("KRDesignBDEQueryInterface1"));
+    KRDesignBDEQueryInterface1->SetMenuTitle(QStringLiteral("Query"));
 
     JFCAppUpdate1 = new TJFCAppUpdate(this);
     JFCAppUpdate1->setObjectName(QStringLiteral("JFCAppUpdate1"));

@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/component.h"
+
 class QCheckBox;
 class QLineEdit;
 class QPlainTextEdit;
@@ -27,6 +29,9 @@ class TKRWMFFilter;
 class TADOConnection;
 class TADOQuery;
 class TReportDesignerDialog;
+class TKRDLoader;
+class TKRDesignBDETableInterface;
+class TKRDesignBDEQueryInterface;
 class XmlFormStorage;
 
 // What the main window learns about the running program. The program entry
@@ -39,8 +44,9 @@ struct ShellEnvironment
 };
 
 // The main window: starts the designer, opens report files for preview,
-// checks for updates, and owns the program's long-lived components.
-class THoofdscherm : public QWidget
+// checks for updates, and owns the program's long-lived components (the
+// datasets reports may name as "DatabaseOwner." among them).
+class THoofdscherm : public QWidget, public Component
 {
     Q_OBJECT
 
@@ -81,6 +87,11 @@ public:
     TADOQuery *ADOTOSBDR = nullptr;
     TADOQuery *ADODatabases = nullptr;
     TReportDesignerDialog *ReportDesignerDialog1 = nullptr;
+    // Not called by the window; its data module keeps the name
+    // "RuntimeDatamodule" taken, as the viewing windows expect.
+    TKRDLoader *KRDLoader1 = nullptr;
+    TKRDesignBDETableInterface *KRDesignBDETableInterface1 = nullptr;
+    TKRDesignBDEQueryInterface *KRDesignBDEQueryInterface1 = nullptr;
     TJFCAppUpdate *JFCAppUpdate1 = nullptr;
     // Each export component offers its format while it exists.
     TKRTextFilter *KRTextFilter1 = nullptr;

@@ -203,7 +203,8 @@ void buildBedrijven(ReportHost &h, TDataSet *companies)
     pageFooter(h);
 }
 
-// Revenue per month, one line per driver, with month and grand totals.
+// Revenue per month and driver: the rides are summed in the driver's group
+// footer (the detail band prints nothing), with month and grand totals.
 void buildOmzet(ReportHost &h)
 {
     h.report->SetReportTitle(QStringLiteral("Omzet per maand en chauffeur"));
@@ -211,50 +212,62 @@ void buildOmzet(ReportHost &h)
         QStringLiteral("Omzet"),
         QStringLiteral("SELECT strftime('%Y-%m', r.rit_datum) AS maand,\n"
                        "       c.chf_voornaam || ' ' || c.chf_achternaam AS chauffeur,\n"
-                       "       COUNT(*) AS ritten, SUM(r.rit_km) AS km, SUM(r.rit_prijs_incl) AS omzet\n"
+                       "       r.rit_km, r.rit_prijs_incl\n"
                        "FROM ritten r JOIN chauffeurs c ON c.chf_id = r.rit_chauffeur\n"
-                       "GROUP BY maand, chauffeur\n"
-                       "ORDER BY maand, chauffeur"));
+                       "ORDER BY maand, chauffeur, r.rit_id"));
     h.report->SetDataSet(omzet);
     TKRDesignBand *title = h.band(rbTitle, QStringLiteral("Titel"), 120);
     h.label(title, QStringLiteral("Titeltekst"), QStringLiteral("Omzet per maand en chauffeur"), 0, 20, 1500, true);
     TKRDesignBand *header = h.band(rbPageHeader, QStringLiteral("Kolomkoppen"), 60);
     h.label(header, QStringLiteral("KopChauffeur"), QStringLiteral("Chauffeur"), 100, 5, 600);
-    h.label(header, QStringLiteral("KopRitten"), QStringLiteral("Ritten"), 800, 5, 250);
-    h.label(header, QStringLiteral("KopKm"), QStringLiteral("Km"), 1100, 5, 300);
-    h.label(header, QStringLiteral("KopOmzet"), QStringLiteral("Omzet"), 1500, 5, 350);
+    h.label(header, QStringLiteral("KopRitten"), QStringLiteral("Ritten"), 800, 5, 250)->SetAlignment(TDataEnums::taRightJustify);
+    h.label(header, QStringLiteral("KopKm"), QStringLiteral("Km"), 1100, 5, 300)->SetAlignment(TDataEnums::taRightJustify);
+    h.label(header, QStringLiteral("KopOmzet"), QStringLiteral("Omzet"), 1500, 5, 350)->SetAlignment(TDataEnums::taRightJustify);
 
-    auto *month = new TKRDesignGroup(&h, h.report);
-    month->setObjectName(QStringLiteral("Maand"));
-    month->SetExpression(QStringLiteral("Omzet.maand"));
-    month->SetMaster(h.report);
-    month->Size()->SetNative(TKRBandSize::iHeight, 70);
-    month->show();
+    auto group = [&](const QString &name, const QString &expression, double height) {
+        auto *g = new TKRDesignGroup(&h, h.report);
+        g->setObjectName(name);
+        g->SetExpression(expression);
+        g->SetMaster(h.report);
+        g->Size()->SetNative(TKRBandSize::iHeight, height);
+        g->show();
+        return g;
+    };
+    auto totals = [&](TKRCustomBand *band, const QString &prefix, double top) {
+        h.expression(band, prefix + QStringLiteral("Ritten"), QStringLiteral("COUNT"), 800, top, 250, QString(), true)
+            ->SetResetAfterPrint(true);
+        h.expression(band, prefix + QStringLiteral("Km"), QStringLiteral("SUM(Omzet.rit_km)"), 1100, top, 300,
+                     QStringLiteral("#,##0.0"), true)
+            ->SetResetAfterPrint(true);
+        h.expression(band, prefix + QStringLiteral("Omzet"), QStringLiteral("SUM(Omzet.rit_prijs_incl)"), 1500, top, 350,
+                     QStringLiteral("#,##0.00"), true)
+            ->SetResetAfterPrint(true);
+    };
+
+    TKRDesignGroup *month = group(QStringLiteral("Maand"), QStringLiteral("Omzet.maand"), 70);
     h.field(month, QStringLiteral("Maandnaam"), omzet, QStringLiteral("maand"), 0, 15, 600)
         ->Font()->SetStyle(TFontStyles(TKREnums::fsBold));
+    TKRDesignGroup *driver = group(QStringLiteral("Chauffeur"), QStringLiteral("Omzet.chauffeur"), 0);
+    h.band(rbDetail, QStringLiteral("Detail"), 0);
 
-    TKRDesignBand *detail = h.band(rbDetail, QStringLiteral("Detail"), 50);
-    h.field(detail, QStringLiteral("Chauffeur"), omzet, QStringLiteral("chauffeur"), 100, 2, 650);
-    h.field(detail, QStringLiteral("Ritten"), omzet, QStringLiteral("ritten"), 800, 2, 250, true);
-    h.expression(detail, QStringLiteral("Km"), QStringLiteral("Omzet.km"), 1100, 2, 300, QStringLiteral("#,##0.0"), true);
-    h.expression(detail, QStringLiteral("Bedrag"), QStringLiteral("Omzet.omzet"), 1500, 2, 350,
-                 QStringLiteral("#,##0.00"), true);
+    TKRDesignBand *driverFooter = h.band(rbGroupFooter, QStringLiteral("Chauffeurtotaal"), 50);
+    driver->SetFooterBand(driverFooter);
+    h.field(driverFooter, QStringLiteral("Chauffeurnaam"), omzet, QStringLiteral("chauffeur"), 100, 2, 650);
+    totals(driverFooter, QStringLiteral("Chauffeur"), 2);
 
     TKRDesignBand *monthFooter = h.band(rbGroupFooter, QStringLiteral("Maandtotaal"), 80);
     month->SetFooterBand(monthFooter);
+    monthFooter->Frame()->SetDrawTop(true);
     h.label(monthFooter, QStringLiteral("MaandtotaalTekst"), QStringLiteral("Totaal maand"), 100, 10, 600);
-    h.expression(monthFooter, QStringLiteral("MaandRitten"), QStringLiteral("SUM(Omzet.ritten)"), 800, 10, 250,
-                 QString(), true)->SetResetAfterPrint(true);
-    h.expression(monthFooter, QStringLiteral("MaandKm"), QStringLiteral("SUM(Omzet.km)"), 1100, 10, 300,
-                 QStringLiteral("#,##0.0"), true)->SetResetAfterPrint(true);
-    h.expression(monthFooter, QStringLiteral("MaandOmzet"), QStringLiteral("SUM(Omzet.omzet)"), 1500, 10, 350,
-                 QStringLiteral("#,##0.00"), true)->SetResetAfterPrint(true);
+    totals(monthFooter, QStringLiteral("Maand"), 10);
 
     TKRDesignBand *summary = h.band(rbSummary, QStringLiteral("Eindtotaal"), 80);
-    h.label(summary, QStringLiteral("EindtotaalTekst"), QStringLiteral("Totaal juli - december"), 100, 15, 600);
-    auto *all = h.expression(summary, QStringLiteral("TotaalOmzet"), QStringLiteral("SUM(Omzet.omzet)"), 1500, 15, 350,
-                             QStringLiteral("#,##0.00"), true);
-    all->SetMaster(h.report);
+    h.label(summary, QStringLiteral("EindtotaalTekst"), QStringLiteral("Totaal juli - december"), 100, 15, 600, true);
+    h.expression(summary, QStringLiteral("TotaalRitten"), QStringLiteral("COUNT"), 800, 15, 250, QString(), true)
+        ->SetMaster(h.report);
+    h.expression(summary, QStringLiteral("TotaalOmzet"), QStringLiteral("SUM(Omzet.rit_prijs_incl)"), 1500, 15, 350,
+                 QStringLiteral("#,##0.00"), true)
+        ->SetMaster(h.report);
     pageFooter(h);
 }
 

@@ -1,0 +1,216 @@
+#include "shell/headlessexport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <memory>
+
+#include "output/exportfilter.h"
+#include "output/printer.h"
+#include "platform/userprompt.h"
+#include "report/design/designreport.h"
+#include "shell/hoofdscherm.h"
+#include "storage/reportdialog.h"
+#include "storage/reportprintform.h"
+
+namespace korvel {
+
+namespace {
+
+enum ExitCode { Success = 0, BadArguments = 2, LoadFailed = 3, RunFailed = 4, WriteFailed = 5 };
+
+const QString ExportOption = QStringLiteral("--export");
+const QString ListOption = QStringLiteral("--list-formats");
+const double PngDotsPerInch = 150;
+
+const QString Usage = QStringLiteral(
+    "Gebruik: korvel-rapport --export FORMAAT RAPPORT UITVOER\n"
+    "        korvel-rapport --list-formats");
+
+HeadlessOutcome failure(int code, const QString &message)
+{
+    return HeadlessOutcome{code, QString(), message};
+}
+
+// Nobody can answer a dialog here: messages go to the error output, every
+// question is declined and every input box cancelled.
+class HeadlessPrompt : public UserPrompt
+{
+public:
+    QStringList messages;
+    void message(QWidget *, const QString &title, const QString &text, Icon) override
+    {
+        messages << (title.isEmpty() ? text : title + QStringLiteral(": ") + text);
+    }
+    Answer ask(QWidget *, const QString &title, const QString &text, bool withCancel) override
+    {
+        messages << QStringLiteral("Vraag zonder antwoord: ") + text;
+        return withCancel ? Answer::Cancel : Answer::No;
+    }
+    std::optional<QString> askText(QWidget *, const QString &title, const QString &label, const QString &) override
+    {
+        messages << QStringLiteral("Invoer gevraagd zonder venster: ") + label;
+        return std::nullopt;
+    }
+};
+
+class PromptScope
+{
+public:
+    explicit PromptScope(UserPrompt *prompt) { setUserPrompt(prompt); }
+    ~PromptScope() { setUserPrompt(nullptr); }
+};
+
+QStringList formatLines()
+{
+    QStringList lines;
+    lines << QStringLiteral("krp\tGegenereerd rapport (.KRP)") << QStringLiteral("png\tEen PNG-afbeelding per pagina (map)");
+    for (const TKRExportFilterLibraryEntry &entry : TKRExportFilterLibrary::instance().entries())
+        lines << entry.Extension.toLower() + QLatin1Char('\t') + entry.FilterName;
+    return lines;
+}
+
+QString normalisedFormat(QString format)
+{
+    format = format.trimmed().toLower();
+    if (format.startsWith(QLatin1Char('.')))
+        format.remove(0, 1);
+    return format;
+}
+
+// A folder that can take new files, made when missing.
+QString prepareFolder(const QString &folder, bool create)
+{
+    QDir dir(folder.isEmpty() ? QStringLiteral(".") : folder);
+    if (!dir.exists() && !(create && QDir().mkpath(dir.absolutePath())))
+        return QStringLiteral("De map \"%1\" bestaat niet en kan niet worden gemaakt.").arg(dir.path());
+    const QString probe = dir.filePath(QStringLiteral(".korvel-schrijftest"));
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly))
+        return QStringLiteral("In de map \"%1\" kan niet worden geschreven.").arg(dir.path());
+    file.close();
+    file.remove();
+    return QString();
+}
+
+QString runError(TDesignKorvelReport &report, const HeadlessPrompt &prompt)
+{
+    if (!report.LastRunError().isEmpty())
+        return QStringLiteral("Fout in het rapport: ") + report.LastRunError();
+    if (!prompt.messages.isEmpty())
+        return QStringLiteral("Het rapport is niet gemaakt: ") + prompt.messages.join(QStringLiteral("; "));
+    return QStringLiteral("Het rapport is niet gemaakt.");
+}
+
+bool generated(TDesignKorvelReport &report, bool ok)
+{
+    return ok && !report.Run().cancelled && report.LastRunError().isEmpty() && report.Printer();
+}
+
+} // namespace
+
+bool isHeadlessRequest(const QStringList &arguments)
+{
+    return !arguments.isEmpty() && (arguments.first() == ExportOption || arguments.first() == ListOption);
+}
+
+HeadlessOutcome runHeadless(const ShellEnvironment &environment)
+{
+    const QStringList &args = environment.arguments;
+    HeadlessPrompt prompt;
+    PromptScope promptScope(&prompt);
+
+    // The main window's data part (connection, datasets, export formats),
+    // never shown: no command-line preview, no start-up timer.
+    ShellEnvironment windowEnvironment = environment;
+    windowEnvironment.arguments.clear();
+    THoofdscherm window(windowEnvironment);
+    window.General->stop();
+
+    if (args.first() == ListOption) {
+        if (args.size() != 1)
+            return failure(BadArguments, Usage);
+        return HeadlessOutcome{Success, formatLines().join(QLatin1Char('\n')) + QLatin1Char('\n'), QString()};
+    }
+    if (args.size() != 4)
+        return failure(BadArguments, QStringLiteral("Verkeerd aantal argumenten.\n") + Usage);
+
+    const QString format = normalisedFormat(args.at(1));
+    const QString reportFile = args.at(2);
+    const QString output = args.at(3);
+    const TKRExportFilterLibraryEntry *entry = nullptr;
+    if (format != QLatin1String("krp") && format != QLatin1String("png")) {
+        entry = TKRExportFilterLibrary::instance().FindByExtension(format);
+        if (!entry)
+            return failure(BadArguments, QStringLiteral("Onbekend formaat \"%1\". Bekende formaten: %2.")
+                                             .arg(args.at(1), [] {
+                                                 QStringList names;
+                                                 for (const QString &line : formatLines())
+                                                     names << line.section(QLatin1Char('\t'), 0, 0);
+                                                 return names.join(QStringLiteral(", "));
+                                             }()));
+    }
+    if (output.isEmpty())
+        return failure(BadArguments, QStringLiteral("Geen uitvoer opgegeven.\n") + Usage);
+    if (!QFileInfo(reportFile).isFile())
+        return failure(LoadFailed, QStringLiteral("Het rapport \"%1\" bestaat niet.").arg(reportFile));
+    const QString folderProblem =
+        format == QLatin1String("png") ? prepareFolder(output, true) : prepareFolder(QFileInfo(output).path(), false);
+    if (!folderProblem.isEmpty())
+        return failure(WriteFailed, folderProblem);
+
+    TReportDesignerDialog &dialog = *window.ReportDesignerDialog1;
+    if (!dialog.OpenReportWindow(reportFile))
+        return failure(LoadFailed, QStringLiteral("Het rapport \"%1\" kan niet worden geladen: %2")
+                                       .arg(reportFile, dialog.LastLoadError()));
+    auto *form = dialog.ReportWindow();
+    TDesignKorvelReport *report = form ? form->Report() : nullptr;
+    if (!report) {
+        dialog.ReleaseWindow();
+        return failure(LoadFailed, QStringLiteral("Het rapport \"%1\" bevat geen rapport.").arg(reportFile));
+    }
+    report->SetShowProgress(false);
+
+    HeadlessOutcome outcome;
+    if (entry) {
+        std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, output);
+        QFile::remove(output);
+        const bool ok = filter && report->RunExport(filter.get());
+        if (!generated(*report, ok))
+            outcome = failure(RunFailed, runError(*report, prompt));
+        else if (!QFileInfo::exists(output))
+            outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" is niet geschreven.").arg(output));
+        else
+            outcome.output = QStringLiteral("Geschreven: %1\n").arg(output);
+    } else {
+        const bool ok = report->GeneratePages();
+        if (!generated(*report, ok)) {
+            outcome = failure(RunFailed, runError(*report, prompt));
+        } else if (format == QLatin1String("krp")) {
+            if (!report->Printer()->SaveToFile(output))
+                outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" kan niet worden geschreven.").arg(output));
+            else
+                outcome.output = QStringLiteral("Geschreven: %1 (%2 pagina's)\n").arg(output).arg(report->Printer()->PageCount());
+        } else {
+            TKRPrinter *printer = report->Printer();
+            const QString base = QFileInfo(reportFile).completeBaseName();
+            QStringList written;
+            for (int n = 1; n <= printer->PageCount(); ++n) {
+                const QString name = QDir(output).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n, 3, 10, QLatin1Char('0')));
+                if (!printer->savePagePng(n, PngDotsPerInch, name)) {
+                    outcome = failure(WriteFailed, QStringLiteral("De afbeelding \"%1\" kan niet worden geschreven.").arg(name));
+                    break;
+                }
+                written << name;
+            }
+            if (outcome.exitCode == Success)
+                outcome.output = QStringLiteral("Geschreven: %1 pagina's in %2\n").arg(written.size()).arg(output);
+        }
+    }
+    dialog.ReleaseWindow();
+    return outcome;
+}
+
+} // namespace korvel
