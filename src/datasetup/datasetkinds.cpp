@@ -77,14 +77,9 @@ bool TkrbaseDatasetInterface::HandlesDataSet(const TDataSet *dataSet) const
     return dataSet && dataSet->metaObject()->inherits(DataSetClass());
 }
 
-void TkrbaseDatasetInterface::RegisterClasses(const QString &dataSetClassName)
+void TkrbaseDatasetInterface::RegisterDataSourceClass()
 {
-    ClassRegistry &registry = ClassRegistry::instance();
-    if (dataSetClassName == QLatin1String("TTable"))
-        registry.registerClass<TTable>(dataSetClassName);
-    else if (dataSetClassName == QLatin1String("TQuery"))
-        registry.registerClass<TQuery>(dataSetClassName);
-    registry.registerClass<TDataSource>(QStringLiteral("TDataSource"));
+    ClassRegistry::instance().registerClass<TDataSource>(QStringLiteral("TDataSource"));
 }
 
 void TkrbaseDatasetInterface::RequireEditor() const
@@ -292,7 +287,8 @@ TKRDesignBDETableInterface::TKRDesignBDETableInterface(QObject *parent) : TKRDes
 TKRDesignBDETableInterface::TKRDesignBDETableInterface(Component *owner, QObject *parent)
     : TkrbaseTableInterface(owner, parent)
 {
-    RegisterClasses(QStringLiteral("TTable"));
+    ClassRegistry::instance().registerClass<TTable>(QStringLiteral("TTable"));
+    RegisterDataSourceClass();
 }
 
 const QMetaObject *TKRDesignBDETableInterface::DataSetClass() const
@@ -313,7 +309,8 @@ TKRDesignBDEQueryInterface::TKRDesignBDEQueryInterface(QObject *parent) : TKRDes
 TKRDesignBDEQueryInterface::TKRDesignBDEQueryInterface(Component *owner, QObject *parent)
     : TTParamQueryInterface(owner, parent)
 {
-    RegisterClasses(QStringLiteral("TQuery"));
+    ClassRegistry::instance().registerClass<TQuery>(QStringLiteral("TQuery"));
+    RegisterDataSourceClass();
 }
 
 const QMetaObject *TKRDesignBDEQueryInterface::DataSetClass() const

@@ -104,9 +104,9 @@ public:
     static TkrbaseDatasetInterface *KindOf(const TDataSet *dataSet);
 
 protected:
-    // Registers the dataset class and TDataSource with the class registry;
-    // called by the concrete kinds' constructors.
-    void RegisterClasses(const QString &dataSetClassName);
+    // The concrete kinds register their dataset class and, through this,
+    // TDataSource when they are created.
+    static void RegisterDataSourceClass();
     // The kind's settings on a new dataset (read-only, live, database ...).
     virtual void ApplySettings(TDataSet *dataSet) {}
     void RequireEditor() const;
