@@ -104,9 +104,10 @@ QString runError(TDesignKorvelReport &report, const HeadlessPrompt &prompt)
     return QStringLiteral("Het rapport is niet gemaakt.");
 }
 
-bool generated(TDesignKorvelReport &report, bool ok)
+// An export run stores no pages; a page run must have produced them.
+bool generated(TDesignKorvelReport &report, bool ok, bool needPages)
 {
-    return ok && !report.Run().cancelled && report.LastRunError().isEmpty() && report.Printer();
+    return ok && !report.Run().cancelled && report.LastRunError().isEmpty() && (!needPages || report.Printer());
 }
 
 } // namespace
@@ -140,9 +141,15 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
     const QString format = normalisedFormat(args.at(1));
     const QString reportFile = args.at(2);
     const QString output = args.at(3);
+    TKRExportFilterLibraryEntry filterEntry;
     const TKRExportFilterLibraryEntry *entry = nullptr;
     if (format != QLatin1String("krp") && format != QLatin1String("png")) {
-        entry = TKRExportFilterLibrary::instance().FindByExtension(format);
+        const QList<TKRExportFilterLibraryEntry> entries = TKRExportFilterLibrary::instance().entries();
+        for (const TKRExportFilterLibraryEntry &e : entries)
+            if (e.Extension.compare(format, Qt::CaseInsensitive) == 0)
+                filterEntry = e;
+        if (filterEntry.FilterClass)
+            entry = &filterEntry;
         if (!entry)
             return failure(BadArguments, QStringLiteral("Onbekend formaat \"%1\". Bekende formaten: %2.")
                                              .arg(args.at(1), [] {
@@ -178,15 +185,18 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
         std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, output);
         QFile::remove(output);
         const bool ok = filter && report->RunExport(filter.get());
-        if (!generated(*report, ok))
+        if (!generated(*report, ok, false)) {
+            // A half-written file must not pass for the report.
+            QFile::remove(output);
             outcome = failure(RunFailed, runError(*report, prompt));
+        }
         else if (!QFileInfo::exists(output))
             outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" is niet geschreven.").arg(output));
         else
             outcome.output = QStringLiteral("Geschreven: %1\n").arg(output);
     } else {
         const bool ok = report->GeneratePages();
-        if (!generated(*report, ok)) {
+        if (!generated(*report, ok, true)) {
             outcome = failure(RunFailed, runError(*report, prompt));
         } else if (format == QLatin1String("krp")) {
             if (!report->Printer()->SaveToFile(output))
@@ -205,7 +215,10 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
                 }
                 written << name;
             }
-            if (outcome.exitCode == Success)
+            if (outcome.exitCode != Success)
+                for (const QString &name : written)
+                    QFile::remove(name);
+            else
                 outcome.output = QStringLiteral("Geschreven: %1 pagina's in %2\n").arg(written.size()).arg(output);
         }
     }
