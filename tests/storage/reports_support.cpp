@@ -314,11 +314,14 @@ void buildChauffeurs(ReportHost &h)
 
     TKRDesignBand *subFooter = h.band(rbGroupFooter, QStringLiteral("Chauffeurtotaal"), 90);
     sub->SetFooterBand(subFooter);
-    h.expression(subFooter, QStringLiteral("AantalRitten"), QStringLiteral("'Ritten: ' + STR(COUNT)"), 100, 10, 600)
-        ->SetResetAfterPrint(true);
-    h.expression(subFooter, QStringLiteral("Weektotaal"), QStringLiteral("SUM(Ritten.rit_prijs_incl)"), 1500, 10, 350,
-                 QStringLiteral("#,##0.00"), true)
-        ->SetResetAfterPrint(true);
+    // The totals count the sub-detail's records, not the drivers.
+    for (TKRDesignExpr *total :
+         {h.expression(subFooter, QStringLiteral("AantalRitten"), QStringLiteral("'Ritten: ' + STR(COUNT)"), 100, 10, 600),
+          h.expression(subFooter, QStringLiteral("Weektotaal"), QStringLiteral("SUM(Ritten.rit_prijs_incl)"), 1500, 10,
+                       350, QStringLiteral("#,##0.00"), true)}) {
+        total->SetMaster(sub);
+        total->SetResetAfterPrint(true);
+    }
     pageFooter(h);
 }
 
