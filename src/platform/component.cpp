@@ -132,6 +132,10 @@ QList<QMetaProperty> publishedProperties(const QMetaObject *meta)
     for (int i = 0; i < meta->propertyCount(); ++i) {
         const QMetaProperty p = meta->property(i);
         const char *name = p.name();
+        // A subclass that declares a property again (for instance to stop
+        // storing it) hides the base class's declaration of that name.
+        if (meta->indexOfProperty(name) != i)
+            continue;
         if (name && name[0] >= 'A' && name[0] <= 'Z' && p.isStored())
             result.append(p);
     }

@@ -144,6 +144,13 @@ public:
     bool ruler = true;
 };
 
+// Declares Columns again so that it is no longer stored.
+class UnstoredColumns : public Published
+{
+    Q_OBJECT
+    Q_PROPERTY(int Columns MEMBER columns STORED false)
+};
+
 } // namespace
 
 TEST(Component, PublishedPropertiesAreUpperCaseAndStored)
@@ -155,6 +162,14 @@ TEST(Component, PublishedPropertiesAreUpperCaseAndStored)
     EXPECT_EQ(declaredDefaultText(&MorePublished::staticMetaObject, "Columns"), "1") << "inherited from the base";
     EXPECT_EQ(declaredDefaultText(&MorePublished::staticMetaObject, "Ruler"), "True");
     EXPECT_EQ(declaredDefaultText(&Published::staticMetaObject, "Ruler"), "");
+}
+
+TEST(Component, AGivenAgainPropertyHidesTheBaseDeclaration)
+{
+    QStringList names;
+    for (const QMetaProperty &p : publishedProperties(&UnstoredColumns::staticMetaObject))
+        names.append(QString::fromLatin1(p.name()));
+    EXPECT_TRUE(names.isEmpty()) << names.join(',').toStdString();
 }
 
 #include "component_test.moc"
