@@ -340,6 +340,11 @@ void TKRPrinter::setProgressWindowFactory(ProgressWindowFactory factory)
     progressFactory() = std::move(factory);
 }
 
+QWidget *TKRPrinter::createProgressWindow(TKRPrinter &printer, const QString &caption)
+{
+    return progressFactory() ? progressFactory()(printer, caption) : nullptr;
+}
+
 // --- stored pages ---------------------------------------------------------
 
 std::unique_ptr<PageMetafile> TKRPrinter::PageByNumber(int n)

@@ -128,6 +128,8 @@ public:
     std::function<void(TKRPrinter &printer)> PrintSetupHook;
     std::function<bool(TKRExportFilter &filter)> ExportHook;
     static void setProgressWindowFactory(ProgressWindowFactory factory);
+    // A progress window for printer from the installed factory, or nullptr.
+    static QWidget *createProgressWindow(TKRPrinter &printer, const QString &caption);
 
     // --- printer setup
     TPrinterSettings &settings() { return m_settings; }

@@ -638,6 +638,14 @@ bool TCustomKorvelRep::RunExport(TKRExportFilter *filter)
             report.m_printer = std::move(report.m_shownPrinter);
         }
     } restore{*this, filter, previousOwner};
+    // The progress window follows the export run's producer and goes with the run.
+    std::unique_ptr<QWidget> progress;
+    if (m_showProgress)
+        if (QWidget *window = TKRPrinter::createProgressWindow(*m_printer, QStringLiteral("Exporting Progress"))) {
+            progress.reset(window);
+            m_printer->setViewer(window);
+            window->show();
+        }
     GenerateReport(false);
     return !m_run.cancelled;
 }

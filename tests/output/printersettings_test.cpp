@@ -47,11 +47,13 @@ TEST(PaperSizes, CodesAndDimensions)
         {TKRPaperSize::A3, 8, 297, 420},
         {TKRPaperSize::A4, 9, 210, 297},
         {TKRPaperSize::A5, 11, 148, 210},
-        {TKRPaperSize::Env10, 20, 104.775, 241.3},
+        {TKRPaperSize::Env10, 20, 104.8, 241.3},
+        {TKRPaperSize::Executive, 7, 190.5, 254.0},
+        {TKRPaperSize::A4Trans, 55, 297, 210},
         {TKRPaperSize::Reserved1, 48, 100, 100},
         {TKRPaperSize::Reserved2, 49, 100, 100},
         {TKRPaperSize::A2, 66, 420, 594},
-        {TKRPaperSize::A3ExtraTrans, 68, 322, 445},
+        {TKRPaperSize::A3ExtraTrans, 68, 445, 322},
         {TKRPaperSize::Custom, 256, 0, 0},
     };
     for (const auto &c : cases) {

@@ -109,10 +109,12 @@ DemoReport::DemoReport(int count) : m_form(std::make_unique<DemoForm>())
     const QStringList fields{QStringLiteral("rit_id"), QStringLiteral("rit_datum"), QStringLiteral("rit_ophaalplaats"),
                              QStringLiteral("rit_bestemmingplaats"), QStringLiteral("rit_prijs_incl")};
     for (int i = 0; i < fields.size(); ++i) {
-        auto *text = place(new TKRDBText(m_form.get(), detail), lefts[i], 5, i == 2 || i == 3 ? 480 : 295, 45);
+        // AutoSize first goes off: it would size the field to its caption.
+        auto *text = new TKRDBText(m_form.get(), detail);
+        text->SetAutoSize(false);
         text->SetDataSet(rides);
         text->SetDataField(fields[i]);
-        text->SetAutoSize(false);
+        place(text, lefts[i], 5, i == 2 || i == 3 ? 480 : 295, 45);
     }
 
     TKRBand *footer = report->CreateBand(rbPageFooter);

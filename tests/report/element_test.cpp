@@ -132,6 +132,23 @@ TEST(LabelPrinting, WritesItsTextAtTheBandOffset)
     EXPECT_TRUE(label->Finished);
 }
 
+TEST(LabelPrinting, ReadingDirectionFollowsTheBandUntilTheLabelChoosesItsOwn)
+{
+    PrintFixture f;
+    auto *label = placeElement<TKRLabel>(f, 0, 0, 400, 60);
+    EXPECT_TRUE(label->ParentBiDiMode());
+    EXPECT_EQ(label->BiDiMode(), bdLeftToRight);
+    f.band->setLayoutDirection(Qt::RightToLeft);
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeft);
+    // A mode of its own ends following the band.
+    label->SetBiDiMode(bdLeftToRight);
+    EXPECT_FALSE(label->ParentBiDiMode());
+    EXPECT_EQ(label->BiDiMode(), bdLeftToRight);
+    label->SetParentBiDiMode(true);
+    EXPECT_EQ(label->BiDiMode(), bdRightToLeft);
+    f.band->setLayoutDirection(Qt::LeftToRight);
+}
+
 TEST(LabelPrinting, RightAlignedAnchorsAtTheRightEdge)
 {
     PrintFixture f;

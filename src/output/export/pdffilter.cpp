@@ -162,8 +162,13 @@ void TKRPDFDocumentFilter::ClosePage()
 {
     if (m_pages.isEmpty() || m_pageClosed)
         return;
-    CurrentPage().text.append(QStringLiteral("ET"));
+    Page &page = CurrentPage();
+    page.text.append(QStringLiteral("ET"));
     m_pageClosed = true;
+    page.content = PageContent(page, TKRPDFFilter::ProcessTextEncoding());
+    page.encoded = true;
+    page.text.clear();
+    page.graphics.clear();
 }
 
 void TKRPDFDocumentFilter::TextOut(const QFont &font, const QColor &, double x, double y, int alignment,
@@ -478,26 +483,45 @@ void TKRPDFDocumentFilter::Finish()
     TKRPAbstractExportFilter::Finish();
 }
 
+QByteArray TKRPDFDocumentFilter::PageContent(const Page &page, TKRTextEncoding encoding)
+{
+    const QByteArray lineBreak = encodeText(QStringLiteral("\r\n"), encoding);
+    QByteArray content;
+    auto add = [&](const QString &l) {
+        content += encodeText(l, encoding);
+        content += lineBreak;
+    };
+    for (const QString &l : page.graphics)
+        add(l);
+    add(QStringLiteral("BT"));
+    for (const QString &l : page.text)
+        add(l);
+    return content;
+}
+
 QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
 {
     // Readers count offsets from the "%PDF" header, so a byte-order mark in
     // front of it is left out of them.
+    const QByteArray mark = byteOrderMark(encoding);
+    const qint64 base = mark.size();
+    const QByteArray lineBreak = encodeText(QStringLiteral("\r\n"), encoding);
+    qint64 contentBytes = 0;
+    for (const Page &page : m_pages)
+        contentBytes += page.encoded ? page.content.size() : 0;
     QByteArray out;
+    // Room for every page's stream and its objects, so the document is not
+    // copied again and again while it grows.
+    out.reserve(qsizetype(base + contentBytes + qint64(m_pages.size()) * 400 + qint64(m_fonts.size()) * 4000 + 65536));
+    out += mark;
     QList<qint64> offsets;
     auto line = [&](const QString &text) {
         out += encodeText(text, encoding);
-        out += encodeText(QStringLiteral("\r\n"), encoding);
+        out += lineBreak;
     };
     auto object = [&](int number) {
-        offsets.append(out.size());
+        offsets.append(out.size() - base);
         line(QStringLiteral("%1 0 obj").arg(number));
-    };
-    auto bytesOf = [&](const QStringList &lines) {
-        qint64 n = 0;
-        const qint64 lineBreak = encodeText(QStringLiteral("\r\n"), encoding).size();
-        for (const QString &l : lines)
-            n += encodeText(l, encoding).size() + lineBreak;
-        return n;
     };
 
     const int pageCount = int(m_pages.size());
@@ -548,15 +572,10 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
         line(QStringLiteral("endobj"));
 
         object(2 * p + 5);
-        const QStringList bt{QStringLiteral("BT")};
-        line(QStringLiteral("<< /Length %1 >>")
-                 .arg(bytesOf(page.graphics) + bytesOf(bt) + bytesOf(page.text)));
+        const QByteArray content = page.encoded ? page.content : PageContent(page, encoding);
+        line(QStringLiteral("<< /Length %1 >>").arg(content.size()));
         line(QStringLiteral("stream"));
-        for (const QString &l : page.graphics)
-            line(l);
-        line(QStringLiteral("BT"));
-        for (const QString &l : page.text)
-            line(l);
+        out += content;
         line(QStringLiteral("endstream"));
         line(QStringLiteral("endobj"));
     }
@@ -624,7 +643,7 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
     line(QStringLiteral("[/PDF /Text]"));
     line(QStringLiteral("endobj"));
 
-    const qint64 xref = out.size();
+    const qint64 xref = out.size() - base;
     const int objects = int(offsets.size());
     line(QStringLiteral("xref"));
     line(QStringLiteral("0 %1").arg(objects + 1));
@@ -640,7 +659,7 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
     line(QStringLiteral("startxref"));
     line(QString::number(xref));
     line(QStringLiteral("%%EOF"));
-    return byteOrderMark(encoding) + out;
+    return out;
 }
 
 // --- TKRPDFFilter ---------------------------------------------------------

@@ -116,6 +116,10 @@ private:
         QStringList graphics;
         double width = 0; // points
         double height = 0;
+        // A closed page keeps only its finished content stream, encoded:
+        // long reports would otherwise hold every line of every page as text.
+        QByteArray content;
+        bool encoded = false;
     };
 
     void BeginPage();
@@ -126,6 +130,8 @@ private:
     void AddImageLines(const TPDFItemRec &item, long double Y);
     void AddPicture(const TKRDocumentGraphic &g, double x, double y);
     QByteArray BuildDocument(TKRTextEncoding encoding) const;
+    // The content stream of page: its graphics, then its texts.
+    static QByteArray PageContent(const Page &page, TKRTextEncoding encoding);
 
     TKRDocumentPage m_device;
     double m_mmPerPixelX = 0;
