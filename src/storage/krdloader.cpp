@@ -5,6 +5,7 @@
 #include "datasetup/runtimedatamodule.h"
 #include "datasetup/runtimemessages.h"
 #include "report/design/designreport.h"
+#include "platform/data/dataset.h"
 #include "report/band.h"
 #include "report/printable.h"
 #include "report/printersettings.h"
@@ -91,6 +92,7 @@ void TKRDLoader::LoadReportBytes(const QByteArray &bytes)
     if (report && !m_saveLoadPrinterSetup)
         CopyPrinterSettings(remembered, *report->PrinterSettings());
     OpenDatasets();
+    OpenOwnerDatasets();
     if (OnLoadReport)
         OnLoadReport(this);
 }
@@ -112,6 +114,33 @@ void TKRDLoader::OpenDatasets()
         BeforeOpenDatasets(this);
     if (TRuntimeDatamodule *dm = Datamodule())
         korvel::OpenDatasets(*dm, FieldDisplayLabels);
+}
+
+void TKRDLoader::OpenOwnerDatasets()
+{
+    const Component *owner = Component::from(DatasetOwner());
+    TCustomKorvelRep *report = ParentControl();
+    if (!owner || !report)
+        return;
+    QList<QObject *> objects{report};
+    objects += report->findChildren<QObject *>();
+    QList<TDataSet *> named;
+    for (QObject *o : objects) {
+        const QMetaObject *meta = o->metaObject();
+        const int index = meta->indexOfProperty("DataSet");
+        if (index < 0)
+            continue;
+        auto *ds = qobject_cast<TDataSet *>(meta->property(index).read(o).value<QObject *>());
+        if (!ds) {
+            const QVariant v = meta->property(index).read(o);
+            ds = v.value<TDataSet *>();
+        }
+        if (ds && Component::from(ds)->owner() == owner && !named.contains(ds))
+            named.append(ds);
+    }
+    for (TDataSet *ds : named)
+        if (!ds->Active())
+            ds->Open();
 }
 
 bool TKRDLoader::PrepareQueryParameters(TDesignKorvelReport &report)

@@ -59,6 +59,9 @@ public:
     void ClearReport() override;
     // The stored datasets, last to first, with fresh persistent fields.
     void OpenDatasets();
+    // Opens the dataset owner's datasets the report names and that are
+    // closed (the main window leaves its own datasets closed).
+    void OpenOwnerDatasets();
 
     // --- TKRDesignOwner
     bool PrepareQueryParameters(TDesignKorvelReport &report) override;

@@ -97,6 +97,9 @@ void TReportPrinterDialog::ApplySettings(TDesignKorvelReport *report, TKRDLoader
 
 bool TReportPrinterDialog::OpenReportWindowWith(const std::function<void(TKRDLoader &)> &load)
 {
+    if (m_opening)
+        return false;
+    m_opening = true;
     ReleaseWindow();
     m_lastLoadError.clear();
     const QString folder = SettingsFolder.isEmpty() ? QCoreApplication::applicationDirPath() : SettingsFolder;
@@ -125,6 +128,7 @@ bool TReportPrinterDialog::OpenReportWindowWith(const std::function<void(TKRDLoa
     }
     if (!ok)
         ReleaseWindow();
+    m_opening = false;
     return ok;
 }
 
@@ -154,25 +158,27 @@ void TReportPrinterDialog::Preview(TDesignKorvelReport *report)
 
 bool TReportPrinterDialog::ShowReport(const QString &fileName)
 {
-    const bool ok = OpenReportWindow(fileName);
-    if (ok) {
-        auto *form = qobject_cast<TReportPrintForm *>(m_window.data());
-        Preview(form ? form->Report() : nullptr);
-    }
-    if (!KRPreview)
-        ReleaseWindow();
-    return ok;
+    return ShowWith([this, &fileName] { return OpenReportWindow(fileName); });
 }
 
 bool TReportPrinterDialog::ShowReportBytes(const QByteArray &bytes)
 {
-    const bool ok = OpenReportWindowBytes(bytes);
+    return ShowWith([this, &bytes] { return OpenReportWindowBytes(bytes); });
+}
+
+bool TReportPrinterDialog::ShowWith(const std::function<bool()> &open)
+{
+    if (m_showing)
+        return false;
+    m_showing = true;
+    const bool ok = open();
     if (ok) {
-        auto *form = qobject_cast<TReportPrintForm *>(m_window.data());
+        TReportPrintForm *form = ReportWindow();
         Preview(form ? form->Report() : nullptr);
     }
     if (!KRPreview)
         ReleaseWindow();
+    m_showing = false;
     return ok;
 }
 

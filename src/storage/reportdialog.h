@@ -121,7 +121,8 @@ public:
     TReportFormEvent AfterReportLoaded;
 
     // Loads the report file and shows its preview; true when it was loaded.
-    // A file that cannot be loaded gives false without any message.
+    // A file that cannot be loaded gives false without any message, and so
+    // does a request made while another report is still being shown.
     virtual bool ShowReport(const QString &fileName);
     // The load step of ShowReport from bytes (a stream or a blob field).
     bool ShowReportBytes(const QByteArray &bytes);
@@ -150,6 +151,7 @@ protected:
 private:
     bool OpenReportWindowWith(const std::function<void(TKRDLoader &)> &load);
     void Preview(TDesignKorvelReport *report);
+    bool ShowWith(const std::function<bool()> &open);
 
     TKRDPrinterSettings *m_printerSettings;
     TLabelSettings *m_labelSettings;
@@ -157,6 +159,10 @@ private:
     int m_previewHeight = 0;
     QString m_lastLoadError;
     bool m_destroying = false;
+    // Set while ShowReport runs: the run processes events, and a second
+    // request arriving then must not free the window being generated.
+    bool m_showing = false;
+    bool m_opening = false;
 };
 
 class TReportDesignerDialog : public TReportPrinterDialog

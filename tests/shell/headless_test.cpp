@@ -127,7 +127,8 @@ TEST_F(Headless, PdfAndCsvCarryTheReportsData)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString content = QString::fromLatin1(f.readAll());
     EXPECT_TRUE(content.contains(QStringLiteral("Bedrijvenlijst Korvel Taxi"))) << content.left(400).toStdString();
-    EXPECT_TRUE(content.contains(QStringLiteral("Aantal bedrijven")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Aantal bedrijven: 2")));
+    EXPECT_TRUE(content.contains(QStringLiteral("Ommen")));
 }
 
 // Every failure: a non-zero exit code and a Dutch message on stderr.

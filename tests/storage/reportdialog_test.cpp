@@ -10,6 +10,7 @@
 #include "support/testsupport.h"
 
 #include "expr/library.h"
+#include "platform/data/sqldataset.h"
 #include "output/previewinterface.h"
 #include "output/printer.h"
 #include "report/design/designreport.h"
@@ -85,9 +86,11 @@ protected:
 
 TEST_F(ReportDialog, ShowReportPreviewsAndReleasesTheWindow)
 {
+    ASSERT_FALSE(owner.ADOTOSBDR->Active());
     EXPECT_TRUE(dialog->ShowReport(demoFile(QStringLiteral("Bedrijven.KR3"))));
     EXPECT_EQ(PreviewCounter::shown, 1);
     EXPECT_GE(PreviewCounter::pages, 1);
+    EXPECT_TRUE(owner.ADOTOSBDR->Active()) << "the owner's dataset the report names is opened";
     EXPECT_FALSE(dialog->ReportWindow());
     EXPECT_EQ(viewingWindows(), 0);
 }
