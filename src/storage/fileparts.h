@@ -11,9 +11,10 @@
 
 namespace korvel {
 
-// Part 1 of a report file: the title at the time of saving and the bytes
-// the designer's owner stored with it. UserData is always written, empty
-// or not, so it is a defined property rather than a published one.
+// The first of a report file's four object trees: the title at the time of
+// saving and the bytes the designer's owner stored with it. UserData is
+// always written, empty or not, so it is a defined property rather than a
+// published one.
 class TComponentFileHeader : public QObject, public Component
 {
     Q_OBJECT
@@ -61,8 +62,8 @@ private:
     QStringList m_properties;
 };
 
-// Part 4: the add-on settings of all elements of a report. The add-ons are
-// its owned components (unnamed), one per element with settings.
+// The last object tree of a report file: the add-on settings of its
+// elements, one unnamed owned component per element with settings.
 class TPropertyAddons : public QObject, public Component
 {
     Q_OBJECT
