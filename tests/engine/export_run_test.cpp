@@ -445,6 +445,8 @@ public:
         QString name;
         QString shape;
         QColor brush;
+        int width = 0;
+        int height = 0;
         QImage picture;
     };
     QList<Graphic> graphics;
@@ -462,6 +464,8 @@ public:
             g.brush = read.brushClear ? QColor() : read.brushColour;
         }
         g.picture = read.picture;
+        g.width = read.width;
+        g.height = read.height;
         graphics << g;
     }
     void TextOut(const QFont &, const QColor &, double, double, int, const QString &text) override
@@ -487,10 +491,16 @@ TEST(ExportRun, ElementFramesBackgroundsAndTextColoursReachTheFilter)
     GraphicsFilter filter;
     ASSERT_TRUE(f.report->RunExport(&filter));
     int lines = 0, yellow = 0;
+    const double pixels = 96.0 / 254.0;
     for (const auto &g : filter.graphics) {
         EXPECT_EQ(g.className, QStringLiteral("TKRShape")) << g.name.toStdString();
         lines += g.shape == QString::number(int(krsHorLine));
-        yellow += g.shape == QString::number(int(krsRectangle)) && g.brush == QColor(Qt::yellow);
+        if (g.shape == QString::number(int(krsRectangle)) && g.brush == QColor(Qt::yellow)) {
+            ++yellow;
+            // The background covers the label, not a default-sized spot.
+            EXPECT_NEAR(g.width, filled->Size()->Native(TKRPrintableSize::iWidth) * pixels, 1.5);
+            EXPECT_NEAR(g.height, filled->Size()->Native(TKRPrintableSize::iHeight) * pixels, 1.5);
+        }
     }
     EXPECT_EQ(lines, 2);  // top and bottom of the framed label
     EXPECT_EQ(yellow, 1); // the filled label's background, as a rectangle
