@@ -12,7 +12,9 @@
 
 #include "datasetup/runtimedatamodule.h"
 #include "platform/data/bdedatasets.h"
+#include "platform/data/params.h"
 #include "platform/data/sqldataset.h"
+#include "output/printer.h"
 #include "report/design/designbands.h"
 #include "report/design/designreport.h"
 #include "storage/componentloader.h"
@@ -269,6 +271,59 @@ TEST_F(ReportFile, ClashingElementNamesAreNumbered)
     viewer.loader->LoadReportBytes(file);
     EXPECT_TRUE(viewer.report->findChild<QObject *>(QStringLiteral("Detail1")));
     EXPECT_EQ(viewer.findChild<QObject *>(QStringLiteral("Detail2")), clash);
+}
+
+namespace {
+
+// A report over one query of the rides, saved by the designer's writer.
+QByteArray ridesReport(MainWindowStandIn &owner, const QString &sql,
+                       const std::function<void(TQuery *, TRuntimeDatamodule *)> &prepare = {})
+{
+    ReportHost host(&owner);
+    TQuery *rides = host.query(QStringLiteral("Ritten"), sql);
+    if (prepare)
+        prepare(rides, host.writer->Datamodule());
+    host.report->SetDataSet(rides);
+    host.field(host.band(rbDetail, QStringLiteral("Detail"), 50), QStringLiteral("Rit"), rides,
+               QStringLiteral("rit_id"), 0, 0, 300);
+    return host.writer->SaveReportBytes();
+}
+
+} // namespace
+
+TEST_F(ReportFile, SqlExpressionsAreExpandedAndTheirMasterTextKept)
+{
+    const QByteArray file = ridesReport(owner, QStringLiteral("SELECT rit_id FROM ritten\nWHERE rit_id <= %%1+2%%"));
+    Viewer viewer(&owner);
+    viewer.loader->LoadReportBytes(file);
+    auto *rides = qobject_cast<TQuery *>(viewer.loader->DataSets().value(0));
+    ASSERT_TRUE(rides);
+    EXPECT_EQ(rides->SQL().join(' ').simplified(), QStringLiteral("SELECT rit_id FROM ritten WHERE rit_id <= 3"));
+    EXPECT_EQ(viewer.loader->Datamodule()->ExpressionSQLText(QStringLiteral("Ritten")),
+              QStringLiteral("SELECT rit_id FROM ritten\nWHERE rit_id <= %%1+2%%"));
+    EXPECT_TRUE(rides->Active());
+    EXPECT_EQ(rides->RecordCount(), 3);
+}
+
+// A prompted parameter is asked before the run; cancelling stops it.
+TEST_F(ReportFile, PromptedParameterIsAskedBeforeTheRun)
+{
+    const QByteArray file = ridesReport(owner, QStringLiteral("SELECT rit_id FROM ritten WHERE rit_id <= :tot"),
+                                        [](TQuery *q, TRuntimeDatamodule *dm) {
+                                            q->Params()->ParamByName(QStringLiteral("tot"))->SetDataType(TDataEnums::ftInteger);
+                                            q->Params()->ParamByName(QStringLiteral("tot"))->SetAsInteger(1);
+                                            dm->SetParamPrompted(QStringLiteral("Ritten"), QStringLiteral("tot"), true);
+                                        });
+    Viewer viewer(&owner);
+    viewer.loader->LoadReportBytes(file);
+    session.prompt.texts = {QStringLiteral("5")};
+    ASSERT_TRUE(viewer.report->GeneratePages());
+    EXPECT_EQ(viewer.loader->DataSets().value(0)->RecordCount(), 5);
+
+    session.prompt.texts = {std::nullopt};
+    viewer.report->GeneratePages();
+    EXPECT_TRUE(viewer.report->Run().cancelled);
+    EXPECT_EQ(viewer.report->Printer() ? viewer.report->Printer()->PageCount() : 0, 0);
 }
 
 // ------------------------------------------------------------ saving
