@@ -139,7 +139,14 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
         return failure(BadArguments, QStringLiteral("Verkeerd aantal argumenten.\n") + Usage);
 
     const QString format = normalisedFormat(args.at(1));
-    const QString reportFile = args.at(2);
+    // A relative report path that is not found from here is looked up in
+    // the program folder, where RAPPORTEN lives.
+    QString reportFile = args.at(2);
+    if (!QFileInfo(reportFile).exists() && QFileInfo(reportFile).isRelative()) {
+        const QString inProgramFolder = QFileInfo(environment.executablePath).dir().filePath(reportFile);
+        if (QFileInfo(inProgramFolder).exists())
+            reportFile = inProgramFolder;
+    }
     const QString output = args.at(3);
     TKRExportFilterLibraryEntry filterEntry;
     const TKRExportFilterLibraryEntry *entry = nullptr;

@@ -32,9 +32,11 @@ QString demoReport(const QString &name)
     return QDir::cleanPath(test::fixturePath(QStringLiteral("../../demo/reports/") + name));
 }
 
-ProgramRun run(const QStringList &arguments)
+ProgramRun run(const QStringList &arguments, const QString &workingDirectory = QString())
 {
     QProcess p;
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program chooses offscreen itself
     p.setProcessEnvironment(env);
@@ -108,6 +110,16 @@ TEST_F(Headless, KrpReadsBackThroughThePageStore)
             texts << t.text;
     EXPECT_TRUE(texts.contains(QStringLiteral("Henk Wolters")));
     EXPECT_TRUE(texts.contains(QStringLiteral("Ritoverzicht per chauffeur, 1 - 7 december 2026")));
+}
+
+// As scripts/run is used: the report named relative to the program folder.
+TEST_F(Headless, RelativeReportIsFoundInTheProgramFolder)
+{
+    const ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("krp"), QStringLiteral("RAPPORTEN/Script.KR3"),
+                              QStringLiteral("script.krp")},
+                             dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("script.krp"))));
 }
 
 TEST_F(Headless, PdfAndCsvCarryTheReportsData)
