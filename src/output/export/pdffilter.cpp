@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
+#include <QSaveFile>
 #include <cmath>
 
 namespace korvel {
@@ -166,7 +167,20 @@ void TKRPDFDocumentFilter::ClosePage()
     page.text.append(QStringLiteral("ET"));
     m_pageClosed = true;
     page.content = PageContent(page, TKRPDFFilter::ProcessTextEncoding());
+    page.contentSize = page.content.size();
     page.encoded = true;
+    if (!m_contentFile) {
+        m_contentFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/KRPDFXXXXXX"));
+        if (!m_contentFile->open())
+            m_contentFile.reset();
+    }
+    if (m_contentFile) {
+        const qint64 at = m_contentFile->size();
+        if (m_contentFile->seek(at) && m_contentFile->write(page.content) == page.content.size()) {
+            page.contentOffset = at;
+            page.content = QByteArray();
+        }
+    }
     page.text.clear();
     page.graphics.clear();
 }
@@ -476,9 +490,25 @@ void TKRPDFDocumentFilter::Finish()
     if (!m_pageBegun)
         BeginPage();
     ClosePage();
-    const QByteArray document = BuildDocument(TKRPDFFilter::ProcessTextEncoding());
-
-    writeDocumentFile(FileName, document);
+    // Written as it is built; a failure leaves no partial file.
+    QSaveFile file(FileName);
+    bool ok = !FileName.isEmpty() && file.open(QIODevice::WriteOnly);
+    if (ok)
+        BuildDocument(TKRPDFFilter::ProcessTextEncoding(), [&](const QByteArray &bytes) {
+            ok = ok && file.write(bytes) == bytes.size();
+        });
+    if (ok)
+        ok = file.commit();
+    else
+        file.cancelWriting();
+    if (!ok) {
+        const QString reason = FileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
+        m_pages.clear();
+        m_contentFile.reset();
+        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
+                           .arg(QDir::toNativeSeparators(FileName), reason));
+    }
+    m_contentFile.reset();
     m_pages.clear();
     TKRPAbstractExportFilter::Finish();
 }
@@ -499,28 +529,45 @@ QByteArray TKRPDFDocumentFilter::PageContent(const Page &page, TKRTextEncoding e
     return content;
 }
 
-QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
+QByteArray TKRPDFDocumentFilter::StoredContent(const Page &page, TKRTextEncoding encoding) const
+{
+    if (!page.encoded)
+        return PageContent(page, encoding);
+    if (page.contentOffset < 0)
+        return page.content;
+    QByteArray bytes;
+    if (m_contentFile && m_contentFile->seek(page.contentOffset))
+        bytes = m_contentFile->read(page.contentSize);
+    if (bytes.size() != page.contentSize)
+        throw EKRError(QStringLiteral("Kan de tijdelijke PDF-gegevens niet teruglezen."));
+    return bytes;
+}
+
+void TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding,
+                                         const std::function<void(const QByteArray &)> &sink) const
 {
     // Readers count offsets from the "%PDF" header, so a byte-order mark in
     // front of it is left out of them.
-    const QByteArray mark = byteOrderMark(encoding);
-    const qint64 base = mark.size();
     const QByteArray lineBreak = encodeText(QStringLiteral("\r\n"), encoding);
-    qint64 contentBytes = 0;
-    for (const Page &page : m_pages)
-        contentBytes += page.encoded ? page.content.size() : 0;
-    QByteArray out;
-    // Room for every page's stream and its objects, so the document is not
-    // copied again and again while it grows.
-    out.reserve(qsizetype(base + contentBytes + qint64(m_pages.size()) * 400 + qint64(m_fonts.size()) * 4000 + 65536));
-    out += mark;
+    qint64 written = 0; // since the header
+    QByteArray out = byteOrderMark(encoding);
+    auto flush = [&] {
+        if (out.size() >= (1 << 16)) {
+            sink(out);
+            out.clear();
+        }
+    };
+    auto put = [&](const QByteArray &bytes) {
+        out += bytes;
+        written += bytes.size();
+        flush();
+    };
     QList<qint64> offsets;
     auto line = [&](const QString &text) {
-        out += encodeText(text, encoding);
-        out += lineBreak;
+        put(encodeText(text, encoding) + lineBreak);
     };
     auto object = [&](int number) {
-        offsets.append(out.size() - base);
+        offsets.append(written);
         line(QStringLiteral("%1 0 obj").arg(number));
     };
 
@@ -572,10 +619,10 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
         line(QStringLiteral("endobj"));
 
         object(2 * p + 5);
-        const QByteArray content = page.encoded ? page.content : PageContent(page, encoding);
+        const QByteArray content = StoredContent(page, encoding);
         line(QStringLiteral("<< /Length %1 >>").arg(content.size()));
         line(QStringLiteral("stream"));
-        out += content;
+        put(content);
         line(QStringLiteral("endstream"));
         line(QStringLiteral("endobj"));
     }
@@ -643,7 +690,7 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
     line(QStringLiteral("[/PDF /Text]"));
     line(QStringLiteral("endobj"));
 
-    const qint64 xref = out.size() - base;
+    const qint64 xref = written;
     const int objects = int(offsets.size());
     line(QStringLiteral("xref"));
     line(QStringLiteral("0 %1").arg(objects + 1));
@@ -659,7 +706,7 @@ QByteArray TKRPDFDocumentFilter::BuildDocument(TKRTextEncoding encoding) const
     line(QStringLiteral("startxref"));
     line(QString::number(xref));
     line(QStringLiteral("%%EOF"));
-    return out;
+    sink(out);
 }
 
 // --- TKRPDFFilter ---------------------------------------------------------

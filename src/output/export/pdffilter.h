@@ -10,6 +10,10 @@
 #include <QImage>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryFile>
+
+#include <functional>
+#include <memory>
 
 namespace korvel {
 
@@ -116,9 +120,12 @@ private:
         QStringList graphics;
         double width = 0; // points
         double height = 0;
-        // A closed page keeps only its finished content stream, encoded:
-        // long reports would otherwise hold every line of every page as text.
+        // A closed page keeps only its finished content stream, encoded, in
+        // the filter's scratch file (in memory when there is none): long
+        // reports would otherwise hold every page until the end.
         QByteArray content;
+        qint64 contentOffset = -1; // in the scratch file
+        qint64 contentSize = 0;
         bool encoded = false;
     };
 
@@ -129,7 +136,9 @@ private:
     void AddShapeLines(const TPDFItemRec &item, long double Y);
     void AddImageLines(const TPDFItemRec &item, long double Y);
     void AddPicture(const TKRDocumentGraphic &g, double x, double y);
-    QByteArray BuildDocument(TKRTextEncoding encoding) const;
+    // Hands the document to sink piece by piece.
+    void BuildDocument(TKRTextEncoding encoding, const std::function<void(const QByteArray &)> &sink) const;
+    QByteArray StoredContent(const Page &page, TKRTextEncoding encoding) const;
     // The content stream of page: its graphics, then its texts.
     static QByteArray PageContent(const Page &page, TKRTextEncoding encoding);
 
@@ -143,6 +152,7 @@ private:
     int m_startLength = 0;
 
     QList<Page> m_pages;
+    std::unique_ptr<QTemporaryFile> m_contentFile;
     QStringList m_fonts;
     bool m_firstPage = true;
     bool m_pageBegun = false;
