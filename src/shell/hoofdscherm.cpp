@@ -203,6 +203,8 @@ void THoofdscherm::buildWindow()
         TReportDesignerDialog::UndoEnabled | TReportDesignerDialog::SaveBackupFiles
         | TReportDesignerDialog::AutoEditAfterInsert | TReportDesignerDialog::ShowDatafieldListbox
         | TReportDesignerDialog::DatafieldsSorted | TReportDesignerDialog::ShowScriptIndicator);
+    ReportDesignerDialog1->sqlSettings()->SetDelimiterType(TKRDatabaseSettings::delSingleQuotes);
+    ReportDesignerDialog1->sqlSettings()->SetWildcard(QStringLiteral("%"));
 
     KRDLoader1 = new TKRDLoader(this, this);
     KRDLoader1->setObjectName(QStringLiteral("KRDLoader1"));

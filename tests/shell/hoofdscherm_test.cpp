@@ -6,6 +6,8 @@
 #include "platform/data/sqldataset.h"
 #include "output/export/pdffilter.h"
 #include "output/exportfilter.h"
+#include "datasetup/datasetkinds.h"
+#include "storage/krdloader.h"
 #include "storage/reportdialog.h"
 #include "support/testsupport.h"
 
@@ -84,6 +86,14 @@ TEST(MainWindow, StartsWithTitlePagesAndFolders)
     EXPECT_EQ(w.P_PASWOORD->echoMode(), QLineEdit::Password);
     EXPECT_TRUE(w.General->isActive());
     EXPECT_EQ(w.General->interval(), 10000);
+    // Reports name the window's own datasets through its components.
+    EXPECT_EQ(w.findComponent(QStringLiteral("ADOTOSBDR")), w.ADOTOSBDR);
+    ASSERT_TRUE(w.KRDLoader1);
+    EXPECT_FALSE(w.KRDLoader1->ScriptsEnabled());
+    EXPECT_EQ(w.KRDesignBDEQueryInterface1->MenuTitle(), QStringLiteral("Query"));
+    EXPECT_EQ(w.KRDesignBDETableInterface1->MenuTitle(), QStringLiteral("Table"));
+    EXPECT_EQ(w.ReportDesignerDialog1->sqlSettings()->DelimiterType(), TKRDatabaseSettings::delSingleQuotes);
+    EXPECT_EQ(w.ReportDesignerDialog1->sqlSettings()->Wildcard(), QStringLiteral("%"));
 }
 
 TEST(MainWindow, WithoutVersionTheCaptionEndsInV)

@@ -132,6 +132,13 @@ TEST_F(ReportDialog, UnreadableFileGivesFalse)
 
 TEST_F(ReportDialog, SettingsReachReportAndLoader)
 {
+    QStringList events;
+    dialog->AfterReportFormCreated = [&](QWidget *window, QObject *loader) {
+        events << QStringLiteral("created:%1:%2").arg(window->objectName(), loader->objectName());
+    };
+    dialog->AfterReportLoaded = [&](QWidget *window, QObject *loader) {
+        events << QStringLiteral("loaded:%1").arg(static_cast<TKRDLoader *>(loader)->FileName().section('/', -1));
+    };
     dialog->PrepareAutomatically = false;
     dialog->PrintIfEmpty = false;
     dialog->ScriptsEnabled = false;
@@ -150,6 +157,7 @@ TEST_F(ReportDialog, SettingsReachReportAndLoader)
     EXPECT_FALSE(loader->ScriptsEnabled());
     EXPECT_EQ(loader->DatasetOwner(), &owner);
     EXPECT_EQ(report->DesignOwner(), loader);
+    EXPECT_EQ(events, QStringList({"created:ReportPrintForm:KRDLoader1", "loaded:Omzet.KR3"}));
     dialog->ReleaseWindow();
 
     dialog->UseCurrentDatasets = false;
@@ -264,6 +272,22 @@ TEST_F(ReportDialog, LegacyPropertyNamesInAStoredLayout)
     EXPECT_EQ(read.EditorSettings, TReportDesignerDialog::EditorSettingsFlags(TReportDesignerDialog::UndoEnabled));
     // The legacy names are never written.
     EXPECT_FALSE(stream::writeComponent(&read).contains("DefaultDatabaseName"));
+}
+
+// With a preview control attached the pages go there and the window stays
+// until the next request.
+TEST_F(ReportDialog, PreviewControlKeepsTheWindowAlive)
+{
+    TKRPreview control;
+    dialog->KRPreview = &control;
+    ASSERT_TRUE(dialog->ShowReport(demoFile(QStringLiteral("Adresetiketten.KR3"))));
+    EXPECT_EQ(PreviewCounter::shown, 0);
+    ASSERT_TRUE(dialog->ReportWindow());
+    ASSERT_TRUE(control.Printer());
+    EXPECT_GE(control.Printer()->PageCount(), 1);
+    dialog->ReleaseWindow();
+    EXPECT_FALSE(control.Printer());
+    EXPECT_EQ(viewingWindows(), 0);
 }
 
 TEST_F(ReportDialog, EditReportOpensNothingYet)
