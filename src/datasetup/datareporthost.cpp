@@ -80,6 +80,11 @@ TDataSet *TKRDataReportHost::FindDataSet(const QString &name, const QString &fie
     return nullptr;
 }
 
+std::optional<int> TKRDataReportHost::PageCount()
+{
+    return PageCountBeforehand(RunningReport());
+}
+
 std::optional<QString> TKRDataReportHost::QueryParam(const QString &dataSet, const QString &param)
 {
     TDataSet *ds = FindDataSet(dataSet);

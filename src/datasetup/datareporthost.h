@@ -19,6 +19,8 @@ public:
     // The parameter's value as the query kinds show it (a query no kind
     // handles answers through its own parameters); nullopt on any failure.
     std::optional<QString> QueryParam(const QString &dataSet, const QString &param) override;
+    // The total a report with PrepareAutomatically counted before its run.
+    std::optional<int> PageCount() override;
 };
 
 // Installs a TKRDataReportHost unless a host other than the engine's own is

@@ -137,6 +137,23 @@ TEST_F(DataReportHost, ARunningReportsOwnDatasetsComeFirst)
     EXPECT_TRUE(RunningReports().isEmpty());
 }
 
+TEST_F(DataReportHost, PageCountIsTheTotalCountedBeforeTheRun)
+{
+    InstallReportEngine();
+    SetReportHost(&m_host);
+    EXPECT_EQ(m_host.PageCount(), std::nullopt) << "no report is running";
+
+    Window form;
+    auto *report = new TDesignKorvelReport(&form, &form);
+    report->SetShowProgress(false);
+    report->CreateBand(TKRBandType::rbTitle);
+    report->SetPrepareAutomatically(true);
+    std::optional<int> seen;
+    report->OnStartPage = [&](TCustomKorvelRep *) { seen = m_host.PageCount(); };
+    EXPECT_TRUE(report->GeneratePages());
+    EXPECT_EQ(seen, 1);
+}
+
 TEST(DataReportHostInstall, ReplacesOnlyTheEnginesOwnHost)
 {
     TKRReportHost *previous = ReportHost();
