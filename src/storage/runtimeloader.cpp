@@ -398,6 +398,9 @@ void TRuntimeComponentLoader::LoadSequence(TReportFileData &data)
         // A broken data part costs the datasets, not the report: the
         // position is past it unless the part itself could not be parsed,
         // and then the report part fails in turn.
+        TRuntimeDatamodule *dm = Datamodule();
+        if (dm && dm->objectName().isEmpty())
+            dm->setObjectName(UniqueRootName(DatamoduleName, dm));
     }
     ReadReport(data);
     RenameDatamodule();

@@ -208,6 +208,7 @@ TEST_F(ReportFile, BrokenDataPartCostsOnlyTheDatasets)
     ASSERT_NO_THROW(viewer.loader->LoadReportBytes(parts.join("\r\n")));
     EXPECT_TRUE(viewer.findChild<TKRDesignGroup *>(QStringLiteral("Maand")));
     EXPECT_FALSE(viewer.report->DataSet());
+    EXPECT_EQ(viewer.loader->Datamodule()->objectName(), QStringLiteral("RuntimeDatamodule"));
 }
 
 TEST_F(ReportFile, UnknownElementClassFailsTheLoad)
@@ -324,6 +325,32 @@ TEST_F(ReportFile, PromptedParameterIsAskedBeforeTheRun)
     viewer.report->GeneratePages();
     EXPECT_TRUE(viewer.report->Run().cancelled);
     EXPECT_EQ(viewer.report->Printer() ? viewer.report->Printer()->PageCount() : 0, 0);
+}
+
+// Damaged files end in an error or a partial report, never in a crash, and
+// the loader stays usable for the next file.
+TEST_F(ReportFile, DamagedFilesNeverCrashTheLoader)
+{
+    const QByteArray file = omzet();
+    Viewer viewer(&owner);
+    int failures = 0;
+    auto attempt = [&](const QByteArray &bytes) {
+        try {
+            viewer.loader->LoadReportBytes(bytes);
+        } catch (const std::exception &) {
+            ++failures;
+        }
+    };
+    for (qsizetype cut = 0; cut < file.size(); cut += 97)
+        attempt(file.left(cut));
+    for (qsizetype at = 5; at < file.size(); at += 211) {
+        QByteArray flipped = file;
+        flipped[at] = char(flipped.at(at) ^ 0x5a);
+        attempt(flipped);
+    }
+    EXPECT_GT(failures, 0);
+    ASSERT_NO_THROW(viewer.loader->LoadReportBytes(file));
+    EXPECT_TRUE(viewer.findChild<TKRDesignGroup *>(QStringLiteral("Maand")));
 }
 
 // ------------------------------------------------------------ saving
