@@ -554,6 +554,7 @@ TEST(ExportRun, RichTextLineTallerThanThePageEndsTheRun)
     const QList<PageTexts> pages = f.run();
     // The run ends; a few pages at most, not an endless stream.
     EXPECT_TRUE(f.report->Available());
+    EXPECT_GE(pages.size(), 1);
     EXPECT_LE(pages.size(), 4);
 }
 
