@@ -396,7 +396,13 @@ void THoofdscherm::FormShow()
     const QString upper = argument.toUpper();
     if (!upper.contains(QLatin1String(".KR3")) && !upper.contains(QLatin1String(".KR2")))
         return;
-    ReportDesignerDialog1->ShowReport(argument);
+    // A relative path that is not found from the working folder is taken
+    // from the program folder, where RAPPORTEN lives.
+    QString path = argument;
+    if (QFileInfo(path).isRelative() && !QFileInfo::exists(path)
+        && QFileInfo::exists(executableFolder() + path))
+        path = executableFolder() + path;
+    ReportDesignerDialog1->ShowReport(path);
     close();
 }
 

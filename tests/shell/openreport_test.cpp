@@ -109,6 +109,14 @@ TEST_F(OpenReport, CommandLineReportIsShownAndThenTheProgramCloses)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(OpenReport, RelativeCommandLineReportIsFoundInTheProgramFolder)
+{
+    THoofdscherm w(environment({QStringLiteral("RAPPORTEN/bedrijven.kr3")}));
+    w.FormShow();
+    ASSERT_EQ(g_shown.size(), 1);
+    EXPECT_TRUE(g_shown[0].texts.contains(QStringLiteral("Bedrijvenlijst Korvel Taxi")));
+}
+
 TEST_F(OpenReport, BrokenCommandLineReportShowsNothingAndStillCloses)
 {
     const QString broken = test::writeFile(dir, "RAPPORTEN/kapot.KR3", "object Header: TComponentFileHeader\r\n  Rep");
