@@ -70,6 +70,27 @@ TKREvEnvironment &GlobalEnvironment()
     return *holder.environment;
 }
 
+namespace {
+
+QStringList stringsOf(const QVariant &value)
+{
+    QStringList lines;
+    for (const QVariant &item : value.toList())
+        lines << item.toString();
+    return lines;
+}
+
+} // namespace
+
+QList<DefinedProperty> TKREvEnvironment::definedProperties()
+{
+    DefinedProperty names{QStringLiteral("Strings"), [this] { return QVariant(Names()); },
+                          [this](const QVariant &v) { SetNames(stringsOf(v)); }};
+    DefinedProperty data{QStringLiteral("DATA"), [this] { return QVariant(Expressions()); },
+                         [this](const QVariant &v) { SetExpressions(stringsOf(v)); }};
+    return {names, data};
+}
+
 TKREvEnvironment::TKREvEnvironment(QObject *parent)
     : QObject(parent)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "expr/evaluator.h"
+#include "platform/component.h"
 
 #include <QObject>
 #include <QStringList>
@@ -15,12 +16,13 @@ namespace korvel {
 // constant can be overwritten by the engine (page number, loop values).
 //
 // In report files the names are the list's Strings and the expressions the
-// extra property DATA, in entry order.
-class TKREvEnvironment : public QObject
+// extra property DATA, in entry order: both are lists the environment writes
+// itself ("Functions.Strings = (...)"), as a string list writes its lines.
+class TKREvEnvironment : public QObject, public Persistent
 {
     Q_OBJECT
-    Q_PROPERTY(QStringList Strings READ Names WRITE SetNames)
-    Q_PROPERTY(QStringList DATA READ Expressions WRITE SetExpressions)
+    Q_PROPERTY(QStringList Strings READ Names WRITE SetNames STORED false)
+    Q_PROPERTY(QStringList DATA READ Expressions WRITE SetExpressions STORED false)
 
 public:
     explicit TKREvEnvironment(QObject *parent = nullptr);
@@ -28,6 +30,8 @@ public:
 
     // A report's table: PAGENUMBER = 0, COLUMNNUMBER = 0, REPORTTITLE = ''.
     void AddReportEntries();
+
+    QList<DefinedProperty> definedProperties() override;
 
     void AddEntry(const QString &name, const QString &expression);
     void DeleteEntry(const QString &name);
