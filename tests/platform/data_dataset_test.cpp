@@ -211,6 +211,16 @@ TEST_P(DataSetTest, AutomaticFieldsTakeTheirClassFromTheColumns)
     EXPECT_TRUE(agg->FieldByName(QStringLiteral("n"))->IsNumeric());
     EXPECT_EQ(agg->FieldByName(QStringLiteral("t"))->AsString(), QStringLiteral("abcde"));
     EXPECT_EQ(agg->FieldByName(QStringLiteral("f"))->DisplayText(), QStringLiteral("3"));
+    // A description gives the same types without opening, so persistent
+    // fields made from it (as a loaded report makes them) stay numeric.
+    TADOQuery *described = query(QStringLiteral("select count(*) as n, sum(plt_id) as s, 'x' as t from plaatsen"));
+    described->UpdateFieldDefs();
+    EXPECT_FALSE(described->Active());
+    const TFieldDefs defs = described->FieldDefs();
+    ASSERT_EQ(defs.size(), 3);
+    EXPECT_EQ(defs.at(0).DataType, ftInteger);
+    EXPECT_EQ(defs.at(1).DataType, ftInteger);
+    EXPECT_EQ(defs.at(2).DataType, ftString);
 }
 
 TEST_P(DataSetTest, ValuesAndDutchDisplayTexts)

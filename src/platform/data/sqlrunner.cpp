@@ -1,5 +1,7 @@
 #include "platform/data/sqlrunner.h"
 
+#include <algorithm>
+
 #include "platform/data/adoconnection.h"
 
 #include <QRegularExpression>
@@ -352,14 +354,22 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
         result.columns.append(def);
     }
     result.rows.setColumnCount(cols);
-    if (!describeOnly) {
-        while (query.next())
+    // A description must give the types that opening gives, so untyped
+    // columns (aggregates, expressions) are settled from the first rows.
+    const bool sample = describeOnly && std::find(untyped.begin(), untyped.end(), true) != untyped.end();
+    if (!describeOnly || sample) {
+        constexpr int sampleRows = 100;
+        while ((!sample || result.rowCount() < sampleRows) && query.next())
             for (int c = 0; c < cols; ++c)
                 result.rows.append(query.value(c));
         if (query.lastError().isValid())
             fail(context, query.lastError(), connection);
     }
     settleUntypedColumns(result, untyped);
+    if (sample) {
+        result.rows.clear();
+        result.rows.setColumnCount(cols);
+    }
 }
 
 int execute(TADOConnection *connection, const QString &sql, const QVariantList &binds, const QString &context)
