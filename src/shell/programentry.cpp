@@ -1,5 +1,6 @@
 #include "shell/programentry.h"
 
+#include "datasetup/datareporthost.h"
 #include "engine/engine.h"
 #include "preview/standardinterface.h"
 #include "report/design/classregistration.h"
@@ -36,6 +37,8 @@ int runProgram(int argc, char **argv)
 
     // Reports generate through the engine and name their classes in files.
     InstallReportEngine();
+    // Expression functions find the datasets of reports, data modules and windows.
+    InstallDataReportHost();
     InstallStandardPreview();
     RegisterReportClasses();
     RegisterStorageClasses();
