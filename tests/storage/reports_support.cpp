@@ -185,7 +185,7 @@ void buildBedrijven(ReportHost &h, TDataSet *companies)
     h.report->SetDataSet(companies);
     TKRDesignBand *title = h.band(rbTitle, QStringLiteral("Titel"), 120);
     h.label(title, QStringLiteral("Titeltekst"), QStringLiteral("Bedrijvenlijst Korvel Taxi"), 0, 20, 1200, true);
-    TKRDesignBand *header = h.band(rbPageHeader, QStringLiteral("Kolomkoppen"), 60);
+    TKRDesignBand *header = h.band(rbColumnHeader, QStringLiteral("Kolomkoppen"), 60);
     const QStringList captions{QStringLiteral("Bedrijf"), QStringLiteral("Adres"), QStringLiteral("Plaats"),
                                QStringLiteral("Telefoon")};
     const QList<double> lefts{0, 600, 1150, 1550};
@@ -218,7 +218,7 @@ void buildOmzet(ReportHost &h)
     h.report->SetDataSet(omzet);
     TKRDesignBand *title = h.band(rbTitle, QStringLiteral("Titel"), 120);
     h.label(title, QStringLiteral("Titeltekst"), QStringLiteral("Omzet per maand en chauffeur"), 0, 20, 1500, true);
-    TKRDesignBand *header = h.band(rbPageHeader, QStringLiteral("Kolomkoppen"), 60);
+    TKRDesignBand *header = h.band(rbColumnHeader, QStringLiteral("Kolomkoppen"), 60);
     h.label(header, QStringLiteral("KopChauffeur"), QStringLiteral("Chauffeur"), 100, 5, 600);
     h.label(header, QStringLiteral("KopRitten"), QStringLiteral("Ritten"), 800, 5, 250)->SetAlignment(TDataEnums::taRightJustify);
     h.label(header, QStringLiteral("KopKm"), QStringLiteral("Km"), 1100, 5, 300)->SetAlignment(TDataEnums::taRightJustify);
