@@ -1,5 +1,7 @@
 #include "shell/headlessexport.h"
 
+#include "output/export/wmffilter.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,29 @@
 #include "storage/reportprintform.h"
 
 namespace korvel {
+
+namespace {
+
+// The metafile export writes one file per page beside the name it is given
+// (name001.wmf, name002.wmf …) instead of that name itself.
+QStringList metafilePages(const QString &output)
+{
+    QStringList pages;
+    for (bool enhanced : {false, true}) {
+        for (int n = 1;; ++n) {
+            const QString name = TKRWMFExportFilter::PageFileName(output, n, enhanced);
+            if (!QFileInfo::exists(name))
+                break;
+            pages << name;
+        }
+        if (!pages.isEmpty())
+            break;
+    }
+    return pages;
+}
+
+} // namespace
+
 
 namespace {
 
@@ -191,12 +216,17 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
     if (entry) {
         std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, output);
         QFile::remove(output);
+        if (dynamic_cast<TKRWMFExportFilter *>(filter.get()))
+            for (const QString &page : metafilePages(output))
+                QFile::remove(page);
         const bool ok = filter && report->RunExport(filter.get());
         if (!generated(*report, ok, false)) {
             // A half-written file must not pass for the report.
             QFile::remove(output);
             outcome = failure(RunFailed, runError(*report, prompt));
         }
+        else if (const QStringList pages = metafilePages(output); !pages.isEmpty())
+            outcome.output = QStringLiteral("Geschreven: %1 pagina's als %2 …\n").arg(pages.size()).arg(pages.first());
         else if (!QFileInfo::exists(output))
             outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" is niet geschreven.").arg(output));
         else

@@ -143,6 +143,21 @@ TEST_F(Headless, PdfAndCsvCarryTheReportsData)
     EXPECT_TRUE(content.contains(QStringLiteral("Ommen")));
 }
 
+// Metafiles come one per page beside the given name; pages of an earlier,
+// longer export do not linger as if they belonged to this one.
+TEST_F(Headless, MetafilesArePagesBesideTheGivenName)
+{
+    const QString target = dir.filePath(QStringLiteral("omzet.wmf"));
+    for (const char *old : {"omzet001.wmf", "omzet002.wmf", "omzet003.wmf"})
+        test::writeFile(dir, QString::fromLatin1(old), QByteArray("oud"));
+    const ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("wmf"), demoReport(QStringLiteral("Omzet.KR3")), target});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    for (const char *page : {"omzet001.wmf", "omzet002.wmf"})
+        EXPECT_GT(QFileInfo(dir.filePath(QString::fromLatin1(page))).size(), 100) << page;
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("omzet003.wmf"))));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("omzet001.wmf"))) << r.out.toStdString();
+}
+
 // Every failure: a non-zero exit code and a Dutch message on stderr.
 TEST_F(Headless, BadRequestsFailWithADutchMessage)
 {
