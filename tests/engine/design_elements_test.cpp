@@ -30,12 +30,7 @@ protected:
         delete f.report;
         report = new TDesignKorvelReport(f.form(), f.form());
         report->setObjectName(QStringLiteral("Rapport"));
-        report->Page()->SetPaperSize(TKRPaperSize::A4);
-        report->Page()->SetOrientation(TPrinterOrientation::poPortrait);
-        report->SetUnits(TKRUnit::MM);
-        for (int i : {TKRPage::iTopMargin, TKRPage::iBottomMargin, TKRPage::iLeftMargin, TKRPage::iRightMargin})
-            report->Page()->SetNative(i, 100);
-        report->SetShowProgress(false);
+        SetUpA4Report(*report);
         f.report = report;
     }
 

@@ -7,6 +7,8 @@
 #include "platform/formatsettings.h"
 #include "platform/pagemetafile.h"
 
+#include "engine_support.h"
+
 namespace korvel::test::design {
 
 DesignFixture::DesignFixture() : m_form(std::make_unique<DesignForm>())
@@ -18,12 +20,7 @@ DesignFixture::DesignFixture() : m_form(std::make_unique<DesignForm>())
     m_ado.SetConnectionString(QStringLiteral("Data Source=") + demoDatabasePath());
     report = new TDesignKorvelReport(m_form.get(), m_form.get());
     report->setObjectName(QStringLiteral("KorvelReport"));
-    report->Page()->SetPaperSize(TKRPaperSize::A4);
-    report->Page()->SetOrientation(TPrinterOrientation::poPortrait);
-    report->SetUnits(TKRUnit::MM);
-    for (int i : {TKRPage::iTopMargin, TKRPage::iBottomMargin, TKRPage::iLeftMargin, TKRPage::iRightMargin})
-        report->Page()->SetNative(i, 100);
-    report->SetShowProgress(false);
+    SetUpA4Report(*report);
 }
 
 DesignFixture::~DesignFixture()

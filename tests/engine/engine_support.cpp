@@ -17,6 +17,16 @@ namespace korvel::test {
 
 // --- fixture ---------------------------------------------------------------------------------
 
+void SetUpA4Report(TCustomKorvelRep &report)
+{
+    report.Page()->SetPaperSize(TKRPaperSize::A4);
+    report.Page()->SetOrientation(TPrinterOrientation::poPortrait);
+    report.SetUnits(TKRUnit::MM);
+    for (int i : {TKRPage::iTopMargin, TKRPage::iBottomMargin, TKRPage::iLeftMargin, TKRPage::iRightMargin})
+        report.Page()->SetNative(i, 100);
+    report.SetShowProgress(false);
+}
+
 EngineFixture::EngineFixture() : m_form(std::make_unique<EngineForm>())
 {
     InstallReportEngine();
@@ -25,12 +35,7 @@ EngineFixture::EngineFixture() : m_form(std::make_unique<EngineForm>())
     m_ado.SetConnectionString(QStringLiteral("Data Source=") + demoDatabasePath());
     report = new TKorvelRep(m_form.get(), m_form.get());
     report->setObjectName(QStringLiteral("Rapport"));
-    report->Page()->SetPaperSize(TKRPaperSize::A4);
-    report->Page()->SetOrientation(TPrinterOrientation::poPortrait);
-    report->SetUnits(TKRUnit::MM);
-    for (int i : {TKRPage::iTopMargin, TKRPage::iBottomMargin, TKRPage::iLeftMargin, TKRPage::iRightMargin})
-        report->Page()->SetNative(i, 100);
-    report->SetShowProgress(false);
+    SetUpA4Report(*report);
 }
 
 EngineFixture::~EngineFixture()

@@ -50,6 +50,9 @@ public:
     EngineForm() : QWidget(nullptr), Component(this) {}
 };
 
+// Metric A4 portrait with 10 mm margins, without a progress window.
+void SetUpA4Report(TCustomKorvelRep &report);
+
 // A metric A4 report (10 mm margins) on a form, and queries on the demo
 // database. Sizes are given in 0.1 mm.
 class EngineFixture

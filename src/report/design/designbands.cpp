@@ -2,6 +2,7 @@
 
 #include "report/design/designowner.h"
 #include "report/design/designreport.h"
+#include "report/elements/image.h"
 #include "report/report.h"
 #include "script/scriptinterpreter.h"
 
@@ -23,15 +24,7 @@ void TKRDesignBitmap::SetImage(const QImage &image)
 
 QByteArray TKRDesignBitmap::ToData() const
 {
-    if (m_image.isNull())
-        return {};
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    m_image.save(&buffer, "BMP");
-    QByteArray data(4, '\0');
-    qToLittleEndian<quint32>(quint32(bmp.size()), data.data());
-    return data + bmp;
+    return SizedBitmapBytes(m_image);
 }
 
 void TKRDesignBitmap::LoadFromData(const QByteArray &data)

@@ -24,22 +24,25 @@ void TPicture::SetImage(const QImage &image)
         Changed();
 }
 
-QByteArray TPicture::ToData() const
+QByteArray SizedBitmapBytes(const QImage &image)
 {
-    if (m_image.isNull())
+    if (image.isNull())
         return {};
     QByteArray bmp;
     QBuffer buffer(&bmp);
     buffer.open(QIODevice::WriteOnly);
-    m_image.save(&buffer, "BMP");
+    image.save(&buffer, "BMP");
+    QByteArray data(4, '\0');
+    qToLittleEndian<quint32>(quint32(bmp.size()), data.data());
+    return data + bmp;
+}
+
+QByteArray TPicture::ToData() const
+{
+    if (m_image.isNull())
+        return {};
     const QByteArray name("TBitmap");
-    QByteArray data;
-    data.append(char(name.size()));
-    data.append(name);
-    const quint32 size = qToLittleEndian(quint32(bmp.size()));
-    data.append(reinterpret_cast<const char *>(&size), 4);
-    data.append(bmp);
-    return data;
+    return char(name.size()) + name + SizedBitmapBytes(m_image);
 }
 
 bool TPicture::LoadFromData(const QByteArray &data)

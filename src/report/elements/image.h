@@ -37,6 +37,10 @@ private:
     QImage m_image;
 };
 
+// The picture as a Windows bitmap file preceded by its 32-bit size, the form
+// stored pictures and design backgrounds share; empty for no picture.
+QByteArray SizedBitmapBytes(const QImage &image);
+
 // Draws image into target (device pixels): stretched, or at its natural size
 // (dotsPerPixelX/Y: device pixels per picture pixel), clipped, optionally centred.
 void DrawPicture(QPainter &painter, const QImage &image, const QRect &target, bool stretch, bool center,
