@@ -123,20 +123,9 @@ TKRExpr *DesignFixture::expr(TKRCustomBand *band, const QString &expression, dou
 
 QList<PageTexts> DesignFixture::run()
 {
-    QList<PageTexts> pages;
     if (!report->GeneratePages() || !report->Printer() || report->Run().cancelled)
-        return pages;
-    TKRPrinter *printer = report->Printer();
-    for (int n = 1; n <= printer->PageCount(); ++n) {
-        PageTexts texts;
-        if (const std::unique_ptr<PageMetafile> page = printer->PageByNumber(n)) {
-            const double toNative = 254.0 / page->dpi();
-            for (const MetafileText &t : page->textRecords())
-                texts.append({t.text, t.anchor.x() * toNative, t.anchor.y() * toNative});
-        }
-        pages.append(texts);
-    }
-    return pages;
+        return {};
+    return PrintedPages(*report->Printer());
 }
 
 int countOf(const PageTexts &page, const QString &text)

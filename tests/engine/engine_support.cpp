@@ -150,15 +150,12 @@ ExpressionText *EngineFixture::expression(TKRCustomBand *band, const QString &te
     return e;
 }
 
-QList<PageTexts> EngineFixture::run()
+QList<PageTexts> PrintedPages(TKRPrinter &printer)
 {
     QList<PageTexts> pages;
-    if (!report->GeneratePages() || !report->Printer())
-        return pages;
-    TKRPrinter *printer = report->Printer();
-    for (int n = 1; n <= printer->PageCount(); ++n) {
+    for (int n = 1; n <= printer.PageCount(); ++n) {
         PageTexts texts;
-        if (const std::unique_ptr<PageMetafile> page = printer->PageByNumber(n)) {
+        if (const std::unique_ptr<PageMetafile> page = printer.PageByNumber(n)) {
             const double toNative = 254.0 / page->dpi();
             for (const MetafileText &t : page->textRecords())
                 texts.append({t.text, t.anchor.x() * toNative, t.anchor.y() * toNative});
@@ -166,6 +163,13 @@ QList<PageTexts> EngineFixture::run()
         pages.append(texts);
     }
     return pages;
+}
+
+QList<PageTexts> EngineFixture::run()
+{
+    if (!report->GeneratePages() || !report->Printer())
+        return {};
+    return PrintedPages(*report->Printer());
 }
 
 bool EngineFixture::savePng(int page, const QString &fileName)

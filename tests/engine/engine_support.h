@@ -101,6 +101,9 @@ struct ProgramResult
 ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 180000);
 bool haveProgram(const QString &program);
 
+// Every stored page's texts, read back from the page metafiles.
+QList<PageTexts> PrintedPages(TKRPrinter &printer);
+
 // Texts of a page in print order.
 QStringList textsOf(const PageTexts &page);
 // The first text equal to text, or nullptr.
