@@ -106,6 +106,7 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
         canvas->fillRect(background, ToQColor(band->Color()));
 
     band->Expansion = 0;
+    band->GrowthSoFar = 0;
     band->SavedHeight = size->Native(TKRBandSize::iHeight);
     const double savedHeight = band->SavedHeight;
     bool firstRound = true;
@@ -117,6 +118,7 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
         for (TKRPrintable *e : band->Elements()) {
             if (!e->IsPrintable())
                 continue;
+            band->GrowthSoFar = best;
             band->Expansion = 0;
             if (firstRound || !e->Finished) {
                 auto *label = qobject_cast<TKRCustomLabel *>(e);

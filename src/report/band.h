@@ -131,6 +131,10 @@ public:
     // --- run state (the engine's) ---
     double Expansion = 0;
     double SavedHeight = 0;
+    // How far the elements printed so far in this round stretched the band
+    // (Expansion itself measures one element at a time); elements that keep
+    // to the band's bottom edge follow it.
+    double GrowthSoFar = 0;
 
     TKRBandBeforePrintEvent BeforePrint;
     TKRBandAfterPrintEvent AfterPrint;

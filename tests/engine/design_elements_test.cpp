@@ -358,6 +358,28 @@ TEST_F(DesignElementsTest, FixBottomPositionAndStretchHeightFollowAStretchingMem
     EXPECT_NEAR(bottom->Size()->Native(TKRPrintableSize::iTop), bottomTop, 0.01);
 }
 
+// The band's growth comes from whichever element stretched it, designable
+// or not.
+TEST_F(DesignElementsTest, FixBottomPositionFollowsAPlainStretchingMemo)
+{
+    const double line = lineHeight();
+    TKRDesignBand *title = band(rbTitle, 3 * line + 30);
+    auto *memo = element<TKRMemo>(title, 0, 0, 800, 2 * line + 5);
+    memo->SetLines({QStringLiteral("een"), QStringLiteral("twee"), QStringLiteral("drie"), QStringLiteral("vier")});
+    memo->SetAutoStretch(true);
+    const double bottomTop = 2 * line + 20;
+    auto *bottom = element<TKRDesignLabel>(title, 1000, bottomTop, 400, line + 5);
+    bottom->SetCaption(QStringLiteral("onderaan"));
+    bottom->SetFixBottomPosition(true);
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    const PrintedText *first = find(pages[0], QStringLiteral("een"));
+    const PrintedText *fixed = find(pages[0], QStringLiteral("onderaan"));
+    ASSERT_TRUE(first && fixed);
+    EXPECT_NEAR(fixed->y - first->y, bottomTop + 2 * line, 3.0);
+}
+
 // --- field pictures ------------------------------------------------------------------------------------------
 
 TEST_F(DesignElementsTest, FieldPictureFromAFileName)

@@ -84,61 +84,15 @@ QStringList ExpandMacroLines(TCustomKorvelRep *report, const QStringList &lines)
 
 // --- following the band's bottom edge --------------------------------------------------------------
 
-namespace {
-
-// The engine measures each element's growth on its own (Expansion starts at
-// 0 for every element), so an element that follows the band's bottom would
-// never see how far the elements before it stretched the band. Every
-// designable element therefore notes the growth of the band print it takes
-// part in; a band print is known by the band's position on the page.
-const char *const GrowthKeyProperty = "_krBandPrintKey";
-const char *const GrowthProperty = "_krBandGrowth";
-
-QString bandPrintKey(TKRCustomBand *band)
-{
-    TCustomKorvelRep *report = band->Report() ? band->Report() : band->ParentReport();
-    if (!report)
-        return {};
-    const TKRRunState &run = report->Run();
-    return QStringLiteral("%1/%2/%3/%4")
-        .arg(run.pageCount)
-        .arg(run.CurrentColumn)
-        .arg(run.CurrentX, 0, 'g', 12)
-        .arg(run.CurrentY, 0, 'g', 12);
-}
-
-double bandGrowthSoFar(TKRCustomBand *band)
-{
-    if (band->property(GrowthKeyProperty).toString() != bandPrintKey(band))
-        return 0;
-    return band->property(GrowthProperty).toDouble();
-}
-
-void noteBandGrowth(TKRPrintable &element)
-{
-    TKRCustomBand *band = element.ParentBand();
-    if (!band || !element.Printing())
-        return;
-    const QString key = bandPrintKey(band);
-    double growth = band->Expansion;
-    if (band->property(GrowthKeyProperty).toString() == key)
-        growth = std::max(growth, band->property(GrowthProperty).toDouble());
-    band->setProperty(GrowthKeyProperty, key);
-    band->setProperty(GrowthProperty, growth);
-}
-
-} // namespace
-
 void TKRBandFollow::Print(TKRPrintable &element, double offsetX, double offsetY,
                           const std::function<void(double, double)> &print) const
 {
     TKRCustomBand *band = element.ParentBand();
     if (!band || (!fixBottom && !stretchHeight)) {
         print(offsetX, offsetY);
-        noteBandGrowth(element);
         return;
     }
-    const double expansion = std::max(band->Expansion, bandGrowthSoFar(band));
+    const double expansion = std::max(band->Expansion, band->GrowthSoFar);
     band->Expansion = expansion;
     TKRPrintableSize *size = element.Size();
     const double savedHeight = size->Native(TKRPrintableSize::iHeight);
@@ -147,7 +101,6 @@ void TKRBandFollow::Print(TKRPrintable &element, double offsetX, double offsetY,
     print(offsetX, fixBottom ? offsetY + expansion : offsetY);
     if (size->Native(TKRPrintableSize::iHeight) != savedHeight)
         size->SetNative(TKRPrintableSize::iHeight, savedHeight);
-    noteBandGrowth(element);
 }
 
 // --- rotated text ---------------------------------------------------------------------------------
