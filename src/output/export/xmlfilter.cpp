@@ -103,27 +103,13 @@ const char *const kDeclarations[] = {
 
 // --- TKRXAbstractExportFilter ---------------------------------------------
 
-TKRXAbstractExportFilter::TKRXAbstractExportFilter(const QString &fileName) : TKRExportFilter(fileName) {}
-
-QString TKRXAbstractExportFilter::GetDescription() const { return QString(); }
-QString TKRXAbstractExportFilter::GetExtension() const { return QString(); }
-QString TKRXAbstractExportFilter::GetFilterName() const { return QStringLiteral("KRAbstract"); }
+TKRXAbstractExportFilter::TKRXAbstractExportFilter(const QString &fileName) : TKRGAbstractExportFilter(fileName) {}
 
 void TKRXAbstractExportFilter::Start(int paperWidth, int paperLength, const QFont &font)
 {
     Lines.clear();
-    m_reportFont = font;
-    m_activeFont = font;
-    m_charWidth = m_charHeight = exportCharacterSize(font);
-    m_paperWidth = paperWidth;
-    m_paperLength = paperLength;
-    m_lineCount = int(std::nearbyint(paperLength / m_charHeight));
-    TKRExportFilter::Start(paperWidth, paperLength, font);
-    OpenOutput(FileName);
+    TKRGAbstractExportFilter::Start(paperWidth, paperLength, font);
 }
-
-void TKRXAbstractExportFilter::OpenOutput(const QString &) {}
-void TKRXAbstractExportFilter::CloseOutput() {}
 
 void TKRXAbstractExportFilter::AddLine(const QString &line)
 {

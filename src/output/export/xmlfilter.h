@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/export/filtercomponents.h"
+#include "output/export/htmlfilter.h"
 #include "output/export/pdfexportsupport.h"
 #include "output/export/textencoding.h"
 #include "output/exportfilter.h"
@@ -10,36 +11,19 @@
 
 namespace korvel {
 
-// Base of the XML document filter: keeps the report font, the character
-// cell and the paper given to Start.
-class TKRXAbstractExportFilter : public TKRExportFilter
+// Base of the XML document filter: the HTML document's base (report font,
+// character cell and paper given to Start) that also collects lines.
+class TKRXAbstractExportFilter : public TKRGAbstractExportFilter
 {
     Q_OBJECT
 public:
     Q_INVOKABLE explicit TKRXAbstractExportFilter(const QString &fileName = QString());
 
-    QString GetDescription() const override;
-    QString GetExtension() const override;
-    QString GetFilterName() const override;
-    bool UsesWholePaper() const override { return false; }
-
     void Start(int paperWidth, int paperLength, const QFont &font) override;
 
 protected:
-    virtual void OpenOutput(const QString &fileName);
-    virtual void CloseOutput();
-    void ProcessPage() { m_pageProcessed = true; }
     // Adds a document line; empty lines are skipped.
     void AddLine(const QString &line);
-
-    QFont m_reportFont;
-    QFont m_activeFont;
-    double m_charWidth = 0;
-    double m_charHeight = 0;
-    double m_paperWidth = 0;
-    double m_paperLength = 0;
-    int m_lineCount = 0;
-    bool m_pageProcessed = false;
 };
 
 // The engine's own XML document: a document type definition, a header and
