@@ -203,6 +203,16 @@ TEST(ExportRun, PlainTextHoldsEveryPageWithItsRides)
     EXPECT_TRUE(text.contains(TariffText));
 }
 
+// Converts file with LibreOffice headless (a private profile each time).
+ProgramResult officeConvert(const QString &file, const QString &format, const QString &outDir)
+{
+    QTemporaryDir profile;
+    return runProgram(QStringLiteral("soffice"),
+                      {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
+                       QStringLiteral("--norestore"), QStringLiteral("--convert-to"), format,
+                       QStringLiteral("--outdir"), outDir, file});
+}
+
 TEST(ExportRun, SpreadsheetOpensInOfficeWithPricesAsNumbers)
 {
     if (!haveProgram(QStringLiteral("soffice")))
@@ -210,12 +220,8 @@ TEST(ExportRun, SpreadsheetOpensInOfficeWithPricesAsNumbers)
     MainWindowFormats formats;
     ExportReport r(30);
     const QString xls = r.exportAs(QStringLiteral("XLS"), QStringLiteral("ritten.xls"));
-    QTemporaryDir profile;
-    const ProgramResult converted = runProgram(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
-         QStringLiteral("--outdir"), r.dir.path(), xls});
+    const ProgramResult converted =
+        officeConvert(xls, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), r.dir.path());
     ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
     const ProgramResult parsed = runProgram(
         QStringLiteral("python3"),
@@ -254,12 +260,7 @@ TEST(ExportRun, RtfOpensInOfficeWithTheReportsTexts)
     MainWindowFormats formats;
     ExportReport r(30);
     const QString rtf = r.exportAs(QStringLiteral("RTF"), QStringLiteral("ritten.rtf"));
-    QTemporaryDir profile;
-    const ProgramResult converted = runProgram(
-        QStringLiteral("soffice"),
-        {QStringLiteral("-env:UserInstallation=file://") + profile.path(), QStringLiteral("--headless"),
-         QStringLiteral("--norestore"), QStringLiteral("--convert-to"), QStringLiteral("txt:Text (encoded):UTF8"),
-         QStringLiteral("--outdir"), r.dir.path(), rtf});
+    const ProgramResult converted = officeConvert(rtf, QStringLiteral("txt:Text (encoded):UTF8"), r.dir.path());
     ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
     const QString text = readText(r.dir.filePath(QStringLiteral("ritten.txt")), "utf-8-sig");
     QStringList order{TitleText};

@@ -21,33 +21,6 @@ using namespace korvel::test;
 
 namespace {
 
-class FakeElements
-{
-public:
-    FakeElements()
-    {
-        TKRDocumentExportHooks hooks;
-        hooks.readGraphic = [this](QObject *o, TKRDocumentGraphic &g) {
-            const auto it = m_graphics.constFind(o);
-            if (it == m_graphics.cend())
-                return false;
-            g = *it;
-            return true;
-        };
-        setDocumentExportHooks(hooks);
-    }
-    ~FakeElements() { setDocumentExportHooks({}); }
-    QObject *add(const TKRDocumentGraphic &g)
-    {
-        auto *o = new QObject(&m_parent);
-        m_graphics.insert(o, g);
-        return o;
-    }
-
-private:
-    QObject m_parent;
-    QHash<QObject *, TKRDocumentGraphic> m_graphics;
-};
 
 class EncodingScope
 {

@@ -26,34 +26,6 @@ using namespace korvel::test;
 
 namespace {
 
-// Describes test elements to the filters the way the report layer will.
-class FakeElements
-{
-public:
-    FakeElements()
-    {
-        TKRDocumentExportHooks hooks;
-        hooks.readGraphic = [this](QObject *o, TKRDocumentGraphic &g) {
-            const auto it = m_graphics.constFind(o);
-            if (it == m_graphics.cend())
-                return false;
-            g = *it;
-            return true;
-        };
-        setDocumentExportHooks(hooks);
-    }
-    ~FakeElements() { setDocumentExportHooks({}); }
-    QObject *add(const TKRDocumentGraphic &g)
-    {
-        auto *o = new QObject(&m_parent);
-        m_graphics.insert(o, g);
-        return o;
-    }
-
-private:
-    QObject m_parent;
-    QHash<QObject *, TKRDocumentGraphic> m_graphics;
-};
 
 TKRDocumentGraphic shape(int type, QColor pen, QColor brush, int w, int h, bool brushClear = false,
                          bool penClear = false)

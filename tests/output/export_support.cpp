@@ -174,4 +174,31 @@ QString pythonDecode(const QString &path, const QString &codec)
     return r.exitCode == 0 ? QString::fromUtf8(r.out) : QStringLiteral("<decode failed: %1>").arg(QString::fromUtf8(r.err));
 }
 
+FakeElements::FakeElements()
+{
+    TKRDocumentExportHooks hooks;
+    hooks.readGraphic = [this](QObject *o, TKRDocumentGraphic &g) {
+        const auto it = m_graphics.constFind(o);
+        if (it == m_graphics.cend())
+            return false;
+        g = *it;
+        return true;
+    };
+    hooks.currentElementName = [this] { return elementName; };
+    hooks.currentDetailNumber = [this] { return detailNumber; };
+    setDocumentExportHooks(hooks);
+}
+
+FakeElements::~FakeElements()
+{
+    setDocumentExportHooks({});
+}
+
+QObject *FakeElements::add(const TKRDocumentGraphic &graphic)
+{
+    auto *o = new QObject(&m_parent);
+    m_graphics.insert(o, graphic);
+    return o;
+}
+
 } // namespace korvel::test

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "output/export/exporthost.h"
+#include "output/export/pdfexportsupport.h"
 #include "output/exportfilter.h"
 
 #include <QFont>
+#include <QHash>
 #include <QMap>
 #include <QObject>
 #include <QStringList>
@@ -99,5 +101,23 @@ ProcessResult officeConvert(const QStringList &files, const QString &format, con
 QByteArray readAll(const QString &path);
 // The file's text decoded by Python with the codec name given.
 QString pythonDecode(const QString &path, const QString &codec);
+
+// Describes test elements to the document filters the way the report does,
+// and names the element and detail number printing now (the XML document
+// records them). Installs itself as the document export hooks while alive.
+class FakeElements
+{
+public:
+    FakeElements();
+    ~FakeElements();
+    QObject *add(const TKRDocumentGraphic &graphic);
+
+    QString elementName = QStringLiteral("KRDBText1");
+    int detailNumber = 0;
+
+private:
+    QObject m_parent;
+    QHash<QObject *, TKRDocumentGraphic> m_graphics;
+};
 
 } // namespace korvel::test

@@ -20,39 +20,12 @@ using namespace korvel::test;
 
 namespace {
 
-class FakeReport
+// The document hooks of a report, and its export host on A4.
+class FakeReport : public FakeElements
 {
 public:
-    FakeReport()
-    {
-        TKRDocumentExportHooks hooks;
-        hooks.readGraphic = [this](QObject *o, TKRDocumentGraphic &g) {
-            const auto it = m_graphics.constFind(o);
-            if (it == m_graphics.cend())
-                return false;
-            g = *it;
-            return true;
-        };
-        hooks.currentElementName = [this] { return elementName; };
-        hooks.currentDetailNumber = [this] { return detailNumber; };
-        setDocumentExportHooks(hooks);
-        host.geometry = FakeExportReport::a4();
-    }
-    ~FakeReport() { setDocumentExportHooks({}); }
-    QObject *add(const TKRDocumentGraphic &g)
-    {
-        auto *o = new QObject(&m_parent);
-        m_graphics.insert(o, g);
-        return o;
-    }
-
+    FakeReport() { host.geometry = FakeExportReport::a4(); }
     FakeExportReport host;
-    QString elementName = QStringLiteral("KRDBText1");
-    int detailNumber = 0;
-
-private:
-    QObject m_parent;
-    QHash<QObject *, TKRDocumentGraphic> m_graphics;
 };
 
 class EncodingScope
