@@ -39,6 +39,20 @@ struct TKRBandFollow
                const std::function<void(double, double)> &print) const;
 };
 
+// A designable element that may keep to the band's stretched bottom edge
+// (FixBottomPosition) or grow with the band (StretchHeightWithBand).
+class TKRFollowingDesignElement : public TKRDesignElement
+{
+public:
+    bool FixBottomPosition() const override { return m_follow.fixBottom; }
+    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
+    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
+    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
+
+protected:
+    TKRBandFollow m_follow;
+};
+
 // Where the bounding box of a text rotated by tenthsOfDegree counter-clockwise
 // around its drawing origin starts: the offset of that origin inside the
 // element so that the box touches the element's top-left corner (device pixels).
@@ -46,7 +60,7 @@ QPoint RotatedTextOrigin(int tenthsOfDegree, int textWidth, int textHeight);
 
 // --- text elements ---------------------------------------------------------------------------------
 
-class TKRDesignLabel : public TKRLabel, public TKRDesignElement
+class TKRDesignLabel : public TKRLabel, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(int Degree READ Degree WRITE SetDegree)
@@ -60,11 +74,6 @@ public:
     int Degree() const { return m_degree; }
     // A rotated element does not size itself; above 3600 wraps round.
     void SetDegree(int tenths);
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void PrintAt(double offsetX, double offsetY) override;
 
 protected:
@@ -72,10 +81,9 @@ protected:
 
 private:
     int m_degree = 0;
-    TKRBandFollow m_follow;
 };
 
-class TKRDesignExpr : public TKRExpr, public TKRDesignElement
+class TKRDesignExpr : public TKRExpr, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(int Degree READ Degree WRITE SetDegree)
@@ -88,11 +96,6 @@ public:
 
     int Degree() const { return m_degree; }
     void SetDegree(int tenths);
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void PrintAt(double offsetX, double offsetY) override;
     // The caption after a run: the expression's first 50 characters.
     void EndDesignRun() override;
@@ -102,10 +105,9 @@ protected:
 
 private:
     int m_degree = 0;
-    TKRBandFollow m_follow;
 };
 
-class TKRDesignDBText : public TKRDBText, public TKRDesignElement
+class TKRDesignDBText : public TKRDBText, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool SuppressRepeatedValues READ SuppressRepeatedValues WRITE SetSuppressRepeatedValues)
@@ -134,11 +136,6 @@ public:
     // Lines of display text, tab, stored value.
     QStringList MapList() const { return m_mapList; }
     void SetMapList(const QStringList &lines) { m_mapList = lines; }
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     // The value printed last; suppression compares against it.
     QString LastPrintedValue() const { return m_lastValue; }
 
@@ -159,7 +156,6 @@ private:
     bool m_reprintOnNewGroup = false;
     bool m_blankIfZero = false;
     QStringList m_mapList;
-    TKRBandFollow m_follow;
     QString m_lastValue;
     bool m_hasLastValue = false;
     int m_lastPage = 0;
@@ -171,7 +167,7 @@ private:
     QString m_shownText;
 };
 
-class TKRDesignSysdata : public TKRSysData, public TKRDesignElement
+class TKRDesignSysdata : public TKRSysData, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool FixBottomPosition READ FixBottomPosition WRITE SetFixBottomPosition)
@@ -180,20 +176,12 @@ class TKRDesignSysdata : public TKRSysData, public TKRDesignElement
 public:
     Q_INVOKABLE explicit TKRDesignSysdata(Component *owner = nullptr, QWidget *parent = nullptr);
 
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void PrintAt(double offsetX, double offsetY) override;
-
-private:
-    TKRBandFollow m_follow;
 };
 
 // A memo whose lines may carry "%%expression%%" macros and "%DEL" lines;
 // the stored lines stay as written.
-class TKRDesignMemo : public TKRMemo, public TKRDesignElement
+class TKRDesignMemo : public TKRMemo, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool FixBottomPosition READ FixBottomPosition WRITE SetFixBottomPosition)
@@ -201,11 +189,6 @@ class TKRDesignMemo : public TKRMemo, public TKRDesignElement
 
 public:
     Q_INVOKABLE explicit TKRDesignMemo(Component *owner = nullptr, QWidget *parent = nullptr);
-
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
 
     void PrintAt(double offsetX, double offsetY) override;
     void EndElementRun() override;
@@ -217,14 +200,13 @@ protected:
 private:
     void Expand();
 
-    TKRBandFollow m_follow;
     QStringList m_expanded;
     bool m_useExpanded = false;
 };
 
 // --- rich text ---------------------------------------------------------------------------------------
 
-class TKRDesignRichtext : public TKRRichText, public TKRDesignElement
+class TKRDesignRichtext : public TKRRichText, public TKRFollowingDesignElement
 {
     Q_OBJECT
     // The content travels as "RichtextLines"; the plain list is not stored.
@@ -238,11 +220,6 @@ public:
 
     bool EditorEnabled() const { return m_editorEnabled; }
     void SetEditorEnabled(bool on) { m_editorEnabled = on; }
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void BeginDesignRun() override;
     void EndDesignRun() override;
     void BeginElementRun(TCustomKorvelRep *report) override;
@@ -261,10 +238,9 @@ private:
     bool m_editorEnabled = true;
     bool m_inRun = false;
     bool m_enabledBeforeRun = true;
-    TKRBandFollow m_follow;
 };
 
-class TKRDesignDBRichtext : public TKRDBRichText, public TKRDesignElement
+class TKRDesignDBRichtext : public TKRDBRichText, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool EditorEnabled READ EditorEnabled WRITE SetEditorEnabled)
@@ -276,11 +252,6 @@ public:
 
     bool EditorEnabled() const { return m_editorEnabled; }
     void SetEditorEnabled(bool on) { m_editorEnabled = on; }
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void BeginDesignRun() override;
     void EndDesignRun() override;
     void PrintAt(double offsetX, double offsetY) override;
@@ -289,12 +260,11 @@ private:
     bool m_editorEnabled = true;
     bool m_inRun = false;
     bool m_enabledBeforeRun = true;
-    TKRBandFollow m_follow;
 };
 
 // --- graphics ----------------------------------------------------------------------------------------
 
-class TKRDesignShape : public TKRShape, public TKRDesignElement
+class TKRDesignShape : public TKRShape, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool FixBottomPosition READ FixBottomPosition WRITE SetFixBottomPosition)
@@ -303,18 +273,10 @@ class TKRDesignShape : public TKRShape, public TKRDesignElement
 public:
     Q_INVOKABLE explicit TKRDesignShape(Component *owner = nullptr, QWidget *parent = nullptr);
 
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void PrintAt(double offsetX, double offsetY) override;
-
-private:
-    TKRBandFollow m_follow;
 };
 
-class TKRDesignImage : public TKRImage, public TKRDesignElement
+class TKRDesignImage : public TKRImage, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(QString Filename READ Filename WRITE SetFilename)
@@ -327,20 +289,14 @@ public:
     // Where the picture came from; kept in the file, never read again.
     QString Filename() const { return m_filename; }
     void SetFilename(const QString &name) { m_filename = name; }
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
-
     void PrintAt(double offsetX, double offsetY) override;
 
 private:
     QString m_filename;
-    TKRBandFollow m_follow;
 };
 
 // A picture from a blob field, or from the file a text field names.
-class TKRDesignDBImage : public TKRDBImage, public TKRDesignElement
+class TKRDesignDBImage : public TKRDBImage, public TKRFollowingDesignElement
 {
     Q_OBJECT
     Q_PROPERTY(bool FixBottomPosition READ FixBottomPosition WRITE SetFixBottomPosition)
@@ -350,11 +306,6 @@ public:
     using TKRDBImageBeforePrintEvent = std::function<void(TKRDesignDBImage *sender, TPicture *picture)>;
 
     Q_INVOKABLE explicit TKRDesignDBImage(Component *owner = nullptr, QWidget *parent = nullptr);
-
-    bool FixBottomPosition() const override { return m_follow.fixBottom; }
-    void SetFixBottomPosition(bool on) { m_follow.fixBottom = on; }
-    bool StretchHeightWithBand() const override { return m_follow.stretchHeight; }
-    void SetStretchHeightWithBand(bool on) { m_follow.stretchHeight = on; }
 
     TKRDBImageBeforePrintEvent BeforePrint;
 
@@ -367,7 +318,6 @@ public:
 private:
     QImage FieldImage() const;
 
-    TKRBandFollow m_follow;
 };
 
 class TKRDesignCheckbox : public TKRPExprCheckbox, public TKRDesignElement
