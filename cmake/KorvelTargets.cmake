@@ -2,10 +2,7 @@
 # file needs no edit here; CONFIGURE_DEPENDS re-runs configuration when files
 # appear. A folder without sources yet produces no target, and layers that do
 # not exist yet are left out of the link line.
-set(KORVEL_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network)
-if(TARGET Qt6::Charts)
-  list(APPEND KORVEL_QT_LIBS Qt6::Charts)
-endif()
+set(KORVEL_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network Qt6::Charts)
 
 set(KORVEL_LIBRARIES "" CACHE INTERNAL "")
 

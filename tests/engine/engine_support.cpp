@@ -182,7 +182,7 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, i
     ProgramResult r;
     QProcess process;
     process.start(program, arguments);
-    r.started = process.waitForStarted(30000);
+    r.started = expectStarted(process, program);
     if (!r.started)
         return r;
     process.closeWriteChannel();
@@ -194,11 +194,6 @@ ProgramResult runProgram(const QString &program, const QStringList &arguments, i
     r.out = process.readAllStandardOutput();
     r.err = process.readAllStandardError();
     return r;
-}
-
-bool haveProgram(const QString &program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 QStringList textsOf(const PageTexts &page)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testsupport.h"
+
 #include "expr/evaluator.h"
 #include "platform/component.h"
 #include "platform/data/adoconnection.h"
@@ -99,7 +101,6 @@ struct ProgramResult
     QByteArray err;
 };
 ProgramResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 180000);
-bool haveProgram(const QString &program);
 
 // Every stored page's texts, read back from the page metafiles.
 QList<PageTexts> PrintedPages(TKRPrinter &printer);

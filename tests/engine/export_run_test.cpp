@@ -215,8 +215,7 @@ ProgramResult officeConvert(const QString &file, const QString &format, const QS
 
 TEST(ExportRun, SpreadsheetOpensInOfficeWithPricesAsNumbers)
 {
-    if (!haveProgram(QStringLiteral("soffice")))
-        GTEST_SKIP() << "LibreOffice is not installed";
+    KORVEL_REQUIRE_PROGRAM("soffice", "libreoffice-calc-nogui");
     MainWindowFormats formats;
     ExportReport r(30);
     const QString xls = r.exportAs(QStringLiteral("XLS"), QStringLiteral("ritten.xls"));
@@ -255,8 +254,7 @@ TEST(ExportRun, SpreadsheetOpensInOfficeWithPricesAsNumbers)
 
 TEST(ExportRun, RtfOpensInOfficeWithTheReportsTexts)
 {
-    if (!haveProgram(QStringLiteral("soffice")))
-        GTEST_SKIP() << "LibreOffice is not installed";
+    KORVEL_REQUIRE_PROGRAM("soffice", "libreoffice-writer-nogui");
     MainWindowFormats formats;
     ExportReport r(30);
     const QString rtf = r.exportAs(QStringLiteral("RTF"), QStringLiteral("ritten.rtf"));
@@ -272,8 +270,7 @@ TEST(ExportRun, RtfOpensInOfficeWithTheReportsTexts)
 
 TEST(ExportRun, MetafilesOfAHeadlessExportConvertWithoutErrors)
 {
-    if (!haveProgram(QStringLiteral("wmf2svg")))
-        GTEST_SKIP() << "libwmf is not installed";
+    KORVEL_REQUIRE_PROGRAM("wmf2svg", "libwmf-bin");
     MainWindowFormats formats;
     ExportReport r;
     // Nothing was generated before: the export makes the pages it saves.
@@ -305,8 +302,8 @@ QString pdfText(const QString &path)
 
 TEST(ExportRun, PdfPassesQpdfRendersAndReadsBackInOrder)
 {
-    if (!haveProgram(QStringLiteral("qpdf")) || !haveProgram(QStringLiteral("pdftotext")))
-        GTEST_SKIP() << "qpdf or poppler-utils is not installed";
+    KORVEL_REQUIRE_PROGRAM("qpdf", "qpdf");
+    KORVEL_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
     MainWindowFormats formats;
     ExportReport r;
     const QString pdf = r.exportAs(QStringLiteral("PDF"), QStringLiteral("ritten.pdf"));

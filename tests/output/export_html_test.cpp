@@ -122,8 +122,7 @@ TEST(ExportHtml, PagesFollowOnePaperLengthApartAndRenderInChromium)
     // 297 mm at 96 pixels per inch, rounded together with the line's top.
     EXPECT_EQ(titles[1], int(std::nearbyint(3.779527559055118 * 297 + titles[0])));
 
-    if (chromium().isEmpty())
-        GTEST_SKIP() << "chromium is not installed";
+    KORVEL_REQUIRE_PROGRAM("chromium", "chromium");
     QStringList args = chromiumArguments(dir);
     args << QStringLiteral("--dump-dom") << QUrl::fromLocalFile(path).toString();
     const ProcessResult dom = runProgram(chromium(), args);

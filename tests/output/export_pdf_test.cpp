@@ -314,8 +314,7 @@ TEST(ExportPdf, FontDescriptorComesFromTheFontTables)
 TEST(ExportPdf, FontWithoutTrueTypeTablesIsRefused)
 {
     QFile type1(QStringLiteral("/usr/share/fonts/X11/Type1/NimbusSans-Bold.pfb"));
-    if (!type1.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "no Type 1 font installed";
+    ASSERT_TRUE(type1.open(QIODevice::ReadOnly)) << "no Type 1 font: Debian package fonts-urw-base35";
     const QRawFont raw(type1.readAll(), 1024);
     ASSERT_TRUE(raw.isValid());
     try {

@@ -96,8 +96,7 @@ TEST(RtfExport, EmptyPageWritesNoParagraphAndNoPageBreak)
 
 TEST(RtfExport, DemoRidesReadBackByAWordProcessor)
 {
-    if (!haveProgram(QStringLiteral("soffice")))
-        GTEST_SKIP() << "LibreOffice (libreoffice-writer-nogui) is not installed";
+    KORVEL_REQUIRE_PROGRAM("soffice", "libreoffice-writer-nogui");
     QTemporaryDir dir;
     FakeExportReport report;
     report.geometry = FakeExportReport::a4();

@@ -122,7 +122,7 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments, i
     ProcessResult result;
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(30000))
+    if (!expectStarted(process, program))
         return result;
     result.started = true;
     if (!input.isEmpty())
@@ -136,11 +136,6 @@ ProcessResult runProgram(const QString &program, const QStringList &arguments, i
     result.out = process.readAllStandardOutput();
     result.err = process.readAllStandardError();
     return result;
-}
-
-bool haveProgram(const QString &program)
-{
-    return !QStandardPaths::findExecutable(program).isEmpty();
 }
 
 ProcessResult officeConvert(const QStringList &files, const QString &format, const QString &outDir)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/testsupport.h"
+
 #include "output/export/exporthost.h"
 #include "output/export/pdfexportsupport.h"
 #include "output/exportfilter.h"
@@ -90,9 +92,6 @@ struct ProcessResult
 };
 ProcessResult runProgram(const QString &program, const QStringList &arguments, int timeoutMs = 120000,
                          const QByteArray &input = QByteArray());
-
-// True when program is on the PATH.
-bool haveProgram(const QString &program);
 
 // Converts the files with LibreOffice headless in one call (conversion is
 // slow to start); the results land in outDir. format as for --convert-to.

@@ -123,8 +123,7 @@ TEST_F(MetafileExport, OnePlaceableMetafilePerStoredPage)
 
 TEST_F(MetafileExport, WindowsMetafilesConvertWithLibwmf)
 {
-    if (!haveProgram(QStringLiteral("wmf2svg")))
-        GTEST_SKIP() << "libwmf (libwmf-bin) is not installed";
+    KORVEL_REQUIRE_PROGRAM("wmf2svg", "libwmf-bin");
     const QStringList files = exportPages(false);
     ASSERT_EQ(files.size(), 2);
     for (int page = 0; page < 2; ++page) {
@@ -156,8 +155,7 @@ TEST_F(MetafileExport, EnhancedMetafilesOpenInADrawingProgram)
         EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), 0x464D4520u);
         EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 48), quint32(bytes.size()));
     }
-    if (!haveProgram(QStringLiteral("soffice")))
-        GTEST_SKIP() << "LibreOffice (libreoffice-draw-nogui) is not installed";
+    KORVEL_REQUIRE_PROGRAM("soffice", "libreoffice-draw-nogui");
     const ProcessResult r = officeConvert(files, QStringLiteral("pdf"), dir.path());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     for (int page = 0; page < 2; ++page) {

@@ -107,8 +107,7 @@ TEST_F(XlsExport, RowsFollowOnAcrossPagesThroughTheReportConstant)
 
 TEST_F(XlsExport, DemoRidesOpenInASpreadsheetProgram)
 {
-    if (!haveProgram(QStringLiteral("soffice")))
-        GTEST_SKIP() << "LibreOffice (libreoffice-calc-nogui) is not installed";
+    KORVEL_REQUIRE_PROGRAM("soffice", "libreoffice-calc-nogui");
     QList<Ride> rides = demoRides(20);
     ASSERT_EQ(rides.size(), 20);
     // A price with thousands separator, a text that only looks like a sum,

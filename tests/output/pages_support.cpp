@@ -2,6 +2,7 @@
 
 #include "output/printer.h"
 #include "platform/pagemetafile.h"
+#include "support/testsupport.h"
 
 #include <QPainter>
 #include <QProcess>
@@ -78,6 +79,7 @@ QString pdfText(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    expectStarted(process, QStringLiteral("pdftotext"));
     process.waitForFinished(30000);
     return QString::fromUtf8(process.readAllStandardOutput());
 }
@@ -86,6 +88,7 @@ int pdfPageCount(const QString &path)
 {
     QProcess process;
     process.start(QStringLiteral("pdfinfo"), {path});
+    expectStarted(process, QStringLiteral("pdfinfo"));
     process.waitForFinished(30000);
     const QString info = QString::fromUtf8(process.readAllStandardOutput());
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info);

@@ -1,4 +1,5 @@
 #include "pages_support.h"
+#include "support/testsupport.h"
 
 #include "output/krerror.h"
 #include "output/messages.h"
@@ -280,6 +281,7 @@ TEST(Printer, PrintedPageFillsTheSheetAtItsPlace)
     // pdftotext -bbox gives word positions in points (1/72 inch).
     QProcess process;
     process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    expectStarted(process, QStringLiteral("pdftotext"));
     process.waitForFinished(30000);
     const QString html = QString::fromUtf8(process.readAllStandardOutput());
     const QRegularExpressionMatch m

@@ -51,6 +51,7 @@ QString pdfText(const QString &path)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    korvel::test::expectStarted(p, QStringLiteral("pdftotext"));
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
 }

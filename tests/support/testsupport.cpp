@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 
 namespace korvel::test {
 
@@ -33,6 +34,32 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(bytes);
     return path;
+}
+
+bool haveProgram(const QString &program)
+{
+    return !QStandardPaths::findExecutable(program).isEmpty();
+}
+
+QString missingProgram(const QString &program, const QString &package)
+{
+    if (haveProgram(program))
+        return {};
+    return QStringLiteral("%1 is not installed (Debian package %2; scripts/setup installs it)").arg(program, package);
+}
+
+bool skipMissingPrograms()
+{
+    return qEnvironmentVariableIntValue("KORVEL_SKIP_OUTSIDE_PROGRAMS") == 1;
+}
+
+bool expectStarted(QProcess &process, const QString &program)
+{
+    if (process.waitForStarted(30000))
+        return true;
+    ADD_FAILURE() << program.toStdString() << " did not start (" << process.errorString().toStdString()
+                  << "); scripts/setup installs every program the tests read outputs back with";
+    return false;
 }
 
 } // namespace korvel::test
