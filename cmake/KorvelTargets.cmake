@@ -1,47 +1,65 @@
 # One static library per src/<folder>. Sources are found by glob so that a new
 # file needs no edit here; CONFIGURE_DEPENDS re-runs configuration when files
-# appear. A folder without sources yet produces no target, and layers that do
-# not exist yet are left out of the link line.
+# appear. Each library states its link line:
+#   korvel_library(<folder> [USES <korvel layers>...]
+#                  [PUBLIC <Qt modules in its headers>...]
+#                  [PRIVATE <Qt modules only in its sources>...]
+#                  [LIBS <other libraries>...])
+# A layer or Qt module that does not exist stops the configuration.
+
+# Every Qt module the program and the tests use; tests link them all.
 set(KORVEL_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Sql Qt6::PrintSupport Qt6::Network Qt6::Charts)
 
 set(KORVEL_LIBRARIES "" CACHE INTERNAL "")
 
+function(korvel_qt_targets out)
+  set(targets "")
+  foreach(module IN LISTS ARGN)
+    if(NOT TARGET Qt6::${module})
+      message(FATAL_ERROR "korvel_library: Qt module ${module} was not found by find_package(Qt6)")
+    endif()
+    list(APPEND targets Qt6::${module})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 function(korvel_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "USES;PUBLIC;PRIVATE;LIBS")
+  if(arg_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "korvel_library(${name}): unknown arguments ${arg_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/src/${name}/*.cpp
        ${CMAKE_SOURCE_DIR}/src/${name}/*.h
        ${CMAKE_SOURCE_DIR}/src/${name}/*.qrc)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|h|qrc)$")
-  set(has_cpp FALSE)
-  foreach(s IN LISTS sources)
-    if(s MATCHES "\\.cpp$")
-      set(has_cpp TRUE)
-    endif()
-  endforeach()
-  if(NOT has_cpp)
-    return()
+  set(cpp_sources ${sources})
+  list(FILTER cpp_sources INCLUDE REGEX "\\.cpp$")
+  if(NOT cpp_sources)
+    message(FATAL_ERROR "korvel_library(${name}): src/${name} holds no sources")
   endif()
+  set(deps "")
+  foreach(dep IN LISTS arg_USES)
+    if(NOT TARGET korvel_${dep})
+      message(FATAL_ERROR "korvel_library(${name}): layer '${dep}' is not a library declared before it")
+    endif()
+    list(APPEND deps korvel_${dep})
+  endforeach()
+  korvel_qt_targets(public_qt ${arg_PUBLIC})
+  korvel_qt_targets(private_qt ${arg_PRIVATE})
+
   add_library(korvel_${name} STATIC ${sources})
   target_include_directories(korvel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_definitions(korvel_${name} PUBLIC
       KORVEL_VERSION="${PROJECT_VERSION}")
   target_compile_options(korvel_${name} PRIVATE -Wall -Wextra -Wno-unused-parameter)
-  set(deps "")
-  foreach(dep IN LISTS ARGN)
-    if(TARGET korvel_${dep})
-      list(APPEND deps korvel_${dep})
-    endif()
-  endforeach()
-  target_link_libraries(korvel_${name} PUBLIC ${deps} ${KORVEL_QT_LIBS} ZLIB::ZLIB)
+  target_link_libraries(korvel_${name} PUBLIC ${deps} ${public_qt} PRIVATE ${private_qt} ${arg_LIBS})
   set(KORVEL_LIBRARIES ${KORVEL_LIBRARIES} korvel_${name} CACHE INTERNAL "")
 endfunction()
 
 # Every tests/<folder>/*_test.cpp is its own test program, linked with that
 # folder's library (and so with the layers below it) and the shared test main.
 function(korvel_tests name)
-  if(NOT TARGET korvel_${name})
-    return()
-  endif()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*_test.cpp)
   file(GLOB helpers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${name}/*_support.cpp
                                       ${CMAKE_SOURCE_DIR}/tests/${name}/*_support.h)

@@ -1,5 +1,6 @@
 #include "platform/userprompt.h"
 
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -56,6 +57,22 @@ public:
             return std::nullopt;
         return text;
     }
+
+    std::optional<QString> chooseFile(QWidget *parent, const FileRequest &request) override
+    {
+        QFileDialog dialog(parent, QString(), request.folder, request.filter);
+        dialog.setDefaultSuffix(request.defaultSuffix);
+        if (request.mode == FileMode::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            if (!request.suggested.isEmpty())
+                dialog.selectFile(request.suggested);
+        } else {
+            dialog.setFileMode(QFileDialog::ExistingFile);
+        }
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return dialog.selectedFiles().constFirst();
+    }
 };
 
 UserPrompt *&installed()
@@ -70,6 +87,11 @@ UserPrompt::Answer UserPrompt::askOkCancel(QWidget *parent, const QString &title
 {
     const Answer a = ask(parent, title, text, false);
     return a == Answer::Yes || a == Answer::Ok ? Answer::Ok : Answer::Cancel;
+}
+
+std::optional<QString> UserPrompt::chooseFile(QWidget *, const FileRequest &)
+{
+    return std::nullopt;
 }
 
 UserPrompt &userPrompt()
@@ -100,6 +122,12 @@ std::optional<QString> RecordingPrompt::askText(QWidget *, const QString &title,
 {
     shown.append({title, label, Icon::Question});
     return texts.isEmpty() ? std::optional<QString>(initial) : texts.takeFirst();
+}
+
+std::optional<QString> RecordingPrompt::chooseFile(QWidget *, const FileRequest &request)
+{
+    fileRequests.append(request);
+    return files.isEmpty() ? std::nullopt : files.takeFirst();
 }
 
 } // namespace korvel

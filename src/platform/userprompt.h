@@ -26,6 +26,20 @@ public:
     // nullopt when the user cancels.
     virtual std::optional<QString> askText(QWidget *parent, const QString &title, const QString &label,
                                            const QString &initial) = 0;
+
+    // A file to open (an existing one) or to save to; nullopt when the user
+    // cancels. filter as "Rapporten (*.KR3)"; defaultSuffix is added to a name
+    // typed without one. A prompt without files to give cancels.
+    enum class FileMode { Open, Save };
+    struct FileRequest
+    {
+        FileMode mode = FileMode::Open;
+        QString folder;
+        QString filter;
+        QString defaultSuffix;
+        QString suggested; // a name to start from (save)
+    };
+    virtual std::optional<QString> chooseFile(QWidget *parent, const FileRequest &request);
 };
 
 // The prompt in force: real dialogs unless a test installed its own.
@@ -42,11 +56,14 @@ public:
     QList<Shown> shown;
     QList<Answer> answers;               // taken from the front; Yes when empty
     QList<std::optional<QString>> texts; // taken from the front; initial when empty
+    QList<std::optional<QString>> files; // taken from the front; cancelled when empty
+    QList<FileRequest> fileRequests;     // every file asked for
 
     void message(QWidget *, const QString &title, const QString &text, Icon icon) override;
     Answer ask(QWidget *, const QString &title, const QString &text, bool withCancel) override;
     std::optional<QString> askText(QWidget *, const QString &title, const QString &label,
                                    const QString &initial) override;
+    std::optional<QString> chooseFile(QWidget *, const FileRequest &request) override;
 };
 
 } // namespace korvel

@@ -1,6 +1,7 @@
 #include "preview/standardinterface.h"
 
 #include "output/printer.h"
+#include "preview/printsetupdialog.h"
 #include "preview/progressform.h"
 #include "preview/standardpreview.h"
 
@@ -30,6 +31,7 @@ void TKRStandardPreviewInterface::showModal(TKRPrinter &printer)
 
 void InstallStandardPreview()
 {
+    InstallPrintSetupDialog();
     TKRPreviewInterface::setInterfaceClass([] { return std::make_unique<TKRStandardPreviewInterface>(); });
     TKRPrinter::setProgressWindowFactory([](TKRPrinter &printer, const QString &caption) -> QWidget * {
         auto *form = new TKRProgressForm(&printer);

@@ -8,6 +8,7 @@
 #include "report/band.h"
 #include "report/controller.h"
 #include "report/printable.h"
+#include "report/printsetup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +16,6 @@
 #include <QLocale>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
@@ -27,6 +27,13 @@ namespace {
 TKRReportEngine *g_engine = nullptr;
 
 int roundInt(double v) { return int(std::nearbyint(v)); }
+
+// Page 0 to 0 means all pages.
+void setPageRange(TKorvelRepPrinterSettings &settings, const TKRPrintSetupChoice &choice)
+{
+    settings.SetFirstPage(choice.pageRange ? choice.fromPage : 0);
+    settings.SetLastPage(choice.pageRange ? choice.toPage : 0);
+}
 
 // What the page producer asks of its report.
 class PrinterReportLink : public TKRPrinterReport
@@ -761,17 +768,13 @@ bool TCustomKorvelRep::event(QEvent *e)
 void TCustomKorvelRep::PrintSetup(TKRPrinter &printer)
 {
     QPrinter *device = printer.printerObject();
-    if (!device) {
-        m_tag = 1;
-        return;
+    if (device) {
+        device->setCopyCount(m_printerSettings->Copies());
+        device->setPageOrientation(m_page->Orientation() == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
+                                                                                           : QPageLayout::Portrait);
     }
-    QPrintDialog dialog(device, this);
-    const bool finished = printer.state() == TKRPrinter::psFinished;
-    dialog.setMinMax(finished ? 1 : 0, finished ? printer.PageCount() : 9999);
-    device->setCopyCount(m_printerSettings->Copies());
-    device->setPageOrientation(m_page->Orientation() == TPrinterOrientation::poLandscape ? QPageLayout::Landscape
-                                                                                       : QPageLayout::Portrait);
-    if (dialog.exec() != QDialog::Accepted) {
+    const std::optional<TKRPrintSetupChoice> choice = AskPrintSetup(printer, this);
+    if (!choice) {
         m_tag = 1;
         return;
     }
@@ -785,13 +788,7 @@ void TCustomKorvelRep::PrintSetup(TKRPrinter &printer)
     u.SetColorOption(device->colorMode() == QPrinter::Color ? 2 : 1);
     u.SetOrientation(landscape ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait);
     u.SetPaperSize(paperSizeForCode(device->pageLayout().pageSize().windowsId()));
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
-        u.SetFirstPage(dialog.fromPage());
-        u.SetLastPage(dialog.toPage());
-    } else {
-        u.SetFirstPage(0);
-        u.SetLastPage(0);
-    }
+    setPageRange(u, *choice);
     m_tag = 0;
 }
 
@@ -841,19 +838,15 @@ TEKorvelRep::TEKorvelRep(Component *owner, QWidget *parent)
 void TEKorvelRep::PrintSetup(TKRPrinter &printer)
 {
     QPrinter *device = printer.printerObject();
-    if (!device) {
-        SetTag(1);
-        return;
-    }
     TKorvelRepPrinterSettings &s = *PrinterSettings();
-    printer.setPrinterIndex(s.PrinterIndex());
-    printer.setBin(s.OutputBin());
-    printer.setDuplex(s.Duplex());
-    device->setDuplex(s.Duplex() ? QPrinter::DuplexShortSide : QPrinter::DuplexNone);
-    QPrintDialog dialog(device, this);
-    const bool finished = printer.state() == TKRPrinter::psFinished;
-    dialog.setMinMax(finished ? 1 : 0, finished ? printer.PageCount() : 9999);
-    if (dialog.exec() != QDialog::Accepted) {
+    if (device) {
+        printer.setPrinterIndex(s.PrinterIndex());
+        printer.setBin(s.OutputBin());
+        printer.setDuplex(s.Duplex());
+        device->setDuplex(s.Duplex() ? QPrinter::DuplexShortSide : QPrinter::DuplexNone);
+    }
+    const std::optional<TKRPrintSetupChoice> choice = AskPrintSetup(printer, this);
+    if (!choice) {
         SetTag(1);
         return;
     }
@@ -865,13 +858,7 @@ void TEKorvelRep::PrintSetup(TKRPrinter &printer)
     const bool landscape = device->pageLayout().orientation() == QPageLayout::Landscape;
     s.SetOrientation(landscape ? TPrinterOrientation::poLandscape : TPrinterOrientation::poPortrait);
     Page()->SetOrientation(s.Orientation());
-    if (dialog.printRange() == QAbstractPrintDialog::PageRange) {
-        s.SetFirstPage(dialog.fromPage());
-        s.SetLastPage(dialog.toPage());
-    } else {
-        s.SetFirstPage(0);
-        s.SetLastPage(0);
-    }
+    setPageRange(s, *choice);
     SetTag(0);
 }
 

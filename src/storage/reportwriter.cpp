@@ -3,12 +3,12 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QWidget>
 
 #include "platform/data/field.h"
+#include "platform/userprompt.h"
 #include "datasetup/runtimedatamodule.h"
 #include "report/report.h"
 #include "storage/componentloader.h"
@@ -31,22 +31,23 @@ TKRReportWriter::TKRReportWriter(Component *owner, QObject *parent)
 {
     m_saver->BeforeComponentWrite = [this](QByteArray &text) { ApplyWritingTextHook(text); };
     ChooseOpenFile = [this](const QString &folder) {
-        const QString ext = m_reportExtension.startsWith(QLatin1Char('.')) ? m_reportExtension.mid(1) : m_reportExtension;
-        QFileDialog dialog(dialogParent(ReportWindow()), QString(), folder,
-                           QStringLiteral("Rapporten (*%1)").arg(m_reportExtension));
-        dialog.setDefaultSuffix(ext);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return chooseReportFile(UserPrompt::FileMode::Open, folder, QString());
     };
     ChooseSaveFile = [this](const QString &folder, const QString &suggested) {
-        const QString ext = m_reportExtension.startsWith(QLatin1Char('.')) ? m_reportExtension.mid(1) : m_reportExtension;
-        QFileDialog dialog(dialogParent(ReportWindow()), QString(), folder, QStringLiteral("Rapporten (*%1)").arg(ext));
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(ext);
-        if (!suggested.isEmpty())
-            dialog.selectFile(suggested);
-        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+        return chooseReportFile(UserPrompt::FileMode::Save, folder, suggested);
     };
+}
+
+QString TKRReportWriter::chooseReportFile(UserPrompt::FileMode mode, const QString &folder,
+                                          const QString &suggested) const
+{
+    UserPrompt::FileRequest request;
+    request.mode = mode;
+    request.folder = folder;
+    request.defaultSuffix = m_reportExtension.startsWith(QLatin1Char('.')) ? m_reportExtension.mid(1) : m_reportExtension;
+    request.filter = QStringLiteral("Rapporten (*.%1)").arg(request.defaultSuffix);
+    request.suggested = suggested;
+    return userPrompt().chooseFile(dialogParent(ReportWindow()), request).value_or(QString());
 }
 
 void TKRReportWriter::ApplyWritingTextHook(QByteArray &text) const

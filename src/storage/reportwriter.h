@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "platform/userprompt.h"
 #include "storage/runtimeloader.h"
 
 namespace korvel {
@@ -42,8 +43,9 @@ public:
 
     // Fills the header's user data before it is written.
     std::function<void(QByteArray &userData)> OnSaveUserData;
-    // The file dialogs, replaceable by tests and by the designer window:
-    // (initial folder, suggested name) -> chosen path or empty on cancel.
+    // The file choosers, replaceable by the designer window: (initial folder,
+    // suggested name) -> chosen path or empty on cancel. By default they ask
+    // the program's prompt (userPrompt().chooseFile), which tests answer.
     std::function<QString(const QString &folder)> ChooseOpenFile;
     std::function<QString(const QString &folder, const QString &suggested)> ChooseSaveFile;
 
@@ -77,6 +79,9 @@ protected:
     virtual bool IsDesignDecoration(const QObject *component) const { return false; }
 
 private:
+    // The default file choosers ask the program's prompt, never a dialog of
+    // their own, so tests and the designer answer them.
+    QString chooseReportFile(UserPrompt::FileMode mode, const QString &folder, const QString &suggested) const;
     void HandWindowToReport();
     void HandReportBackToWindow();
     void AppendPart(QIODevice &device, const QObject *root);

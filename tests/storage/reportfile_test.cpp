@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "platform/userprompt.h"
 #include "reports_support.h"
 #include "support/testsupport.h"
 
@@ -455,6 +456,35 @@ TEST_F(SavingReports, MissingFolderFails)
     buildDemoReport(QStringLiteral("Omzet.KR3"), host);
     EXPECT_FALSE(host.writer->SaveReport(dir.filePath(QStringLiteral("bestaat-niet/Omzet.KR3"))));
     EXPECT_TRUE(host.writer->FileName().isEmpty());
+}
+
+TEST_F(SavingReports, FileChoosersAskTheProgramsPrompt)
+{
+    RecordingPrompt prompt;
+    setUserPrompt(&prompt);
+    ReportHost host(&owner);
+    buildDemoReport(QStringLiteral("Omzet.KR3"), host);
+    host.writer->SetDefaultSaveDir(dir.path());
+    host.writer->SetDefaultOpenDir(dir.path());
+    const QString target = dir.filePath(QStringLiteral("Gekozen.KR3"));
+
+    prompt.files = {target};
+    EXPECT_TRUE(host.writer->SaveReportAs());
+    EXPECT_TRUE(QFile::exists(target));
+    // Cancelled: nothing written, nothing opened.
+    EXPECT_FALSE(host.writer->SaveReport());
+    EXPECT_FALSE(host.writer->OpenReport());
+    prompt.files = {target};
+    EXPECT_TRUE(host.writer->OpenReport());
+
+    ASSERT_EQ(prompt.fileRequests.size(), 4);
+    const UserPrompt::FileRequest &saveAs = prompt.fileRequests.at(0);
+    EXPECT_EQ(saveAs.mode, UserPrompt::FileMode::Save);
+    EXPECT_EQ(saveAs.defaultSuffix, QStringLiteral("KR3"));
+    EXPECT_EQ(saveAs.filter, QStringLiteral("Rapporten (*.KR3)"));
+    EXPECT_EQ(prompt.fileRequests.at(3).mode, UserPrompt::FileMode::Open);
+    EXPECT_EQ(prompt.fileRequests.at(3).folder, dir.path());
+    setUserPrompt(nullptr);
 }
 
 TEST_F(SavingReports, StreamIsLeftAtTheStart)
