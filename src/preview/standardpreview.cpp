@@ -14,6 +14,7 @@
 #include "report/report.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -21,8 +22,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -502,10 +505,10 @@ void TKRStandardPreview::GotoPageClick()
     bool ok = false;
     const int page = typed.toInt(&ok);
     if (!ok || page < 1 || page > count) {
+        const QString range = QStringLiteral("Geef een paginanummer van 1 tot %1.").arg(count);
         userPrompt().message(this, QStringLiteral("Selecteer pagina"),
-                             QStringLiteral("\"%1\" is geen pagina van dit rapport. Geef een paginanummer van 1 tot %2.")
-                                 .arg(typed)
-                                 .arg(count),
+                             typed.isEmpty() ? range
+                                             : QStringLiteral("\"%1\" is geen pagina van dit rapport.\n").arg(typed) + range,
                              UserPrompt::Icon::Warning);
         return;
     }
@@ -721,6 +724,27 @@ bool TKRStandardPreview::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_thumbs->viewport())
         QTimer::singleShot(0, this, [this] { layoutThumbnails(); });
     return QWidget::eventFilter(watched, event);
+}
+
+// An input box is as wide as its label and field; a window manager then
+// cuts a longer title ("Selec… 1 tot 4"). Its layout decides its minimum
+// size, so the field is widened until the whole title fits, as message
+// boxes do by themselves.
+void TKRStandardPreview::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    if (event->type() != QEvent::ChildPolished)
+        return;
+    auto *input = qobject_cast<QInputDialog *>(event->child());
+    auto *field = input ? input->findChild<QLineEdit *>() : nullptr;
+    if (!field || input->windowTitle().isEmpty())
+        return;
+    // Room for the title bar's icon and buttons beside the text.
+    constexpr int TitleBarButtons = 120;
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const QMargins margins = input->layout() ? input->layout()->contentsMargins() : QMargins();
+    field->setMinimumWidth(title.horizontalAdvance(input->windowTitle()) + TitleBarButtons - margins.left()
+                           - margins.right());
 }
 
 // --- search ------------------------------------------------------------------------------

@@ -11,10 +11,12 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -187,12 +189,34 @@ TEST(StandardPreview, GoToPageRefusesWhatIsOutsideTheRange)
         EXPECT_EQ(scope.prompt.shown.at(0).title, QStringLiteral("Selecteer een pagina van 1 tot 5"));
         EXPECT_EQ(scope.prompt.shown.at(0).text, QStringLiteral("Geef paginanummer (1 tot 5)"));
         if (c.refused) {
+            const QString typed = c.answer->trimmed();
             EXPECT_EQ(scope.prompt.shown.at(1).text,
-                      QStringLiteral("\"%1\" is geen pagina van dit rapport. Geef een paginanummer van 1 tot 5.")
-                          .arg(c.answer->trimmed()));
+                      (typed.isEmpty() ? QString() : QStringLiteral("\"%1\" is geen pagina van dit rapport.\n").arg(typed))
+                          + QStringLiteral("Geef een paginanummer van 1 tot 5."));
             EXPECT_EQ(scope.prompt.shown.at(1).icon, UserPrompt::Icon::Warning);
         }
     }
+}
+
+TEST(StandardPreview, GoToPageBoxIsWideEnoughForItsTitle)
+{
+    Window w(4);
+    // The real input box, closed as soon as it shows.
+    int width = 0, needed = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QInputDialog *>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                width = box->width();
+                needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+                box->reject();
+            }
+    });
+    w.window->GotoPageClick();
+    EXPECT_EQ(title, QStringLiteral("Selecteer een pagina van 1 tot 4"));
+    EXPECT_GE(width, needed + 100);
+    EXPECT_EQ(w.page(), 1);
 }
 
 TEST(StandardPreview, CtrlWithWheelOrPlusAndMinusZoomsInSteps)
