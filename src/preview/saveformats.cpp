@@ -98,7 +98,10 @@ SaveTarget saveTarget(const QString &typed, int formatIndex, const QList<SaveFor
     const QString extension = formats.value(chosen).extension;
     if (extension.isEmpty())
         return {typed, QString()};
-    return {typed + QLatin1Char('.') + extension.toLower(), extension};
+    QString name = typed;
+    while (name.endsWith(QLatin1Char('.'))) // "rapport." would become "rapport..pdf"
+        name.chop(1);
+    return {name + QLatin1Char('.') + extension.toLower(), extension};
 }
 
 const QMetaObject *exportFilterClass(const QString &extension)

@@ -159,6 +159,7 @@ TEST(SaveLoad, ExtensionComesFromTheNameOrTheChosenFilter)
         // A dot that is no format's extension is part of the name.
         {QStringLiteral("ritten.2026"), pdf, QStringLiteral("ritten.2026.pdf"), true},
         {QStringLiteral("g"), 0, QStringLiteral("g.krp"), false},       // no format chosen: the first
+        {QStringLiteral("h."), pdf, QStringLiteral("h.pdf"), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name.toStdString());
