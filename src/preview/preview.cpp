@@ -4,6 +4,7 @@
 #include "output/papersizes.h"
 #include "output/printer.h"
 #include "platform/pagemetafile.h"
+#include "preview/search.h"
 #include "report/report.h"
 
 #include <QPainter>
@@ -71,6 +72,7 @@ void TKRPreviewImage::setZoom(int zoom)
 bool TKRPreviewImage::loadPage(int n)
 {
     m_page.reset();
+    m_highlights.clear();
     m_cache = QPixmap();
     m_pageNumber = n;
     if (m_printer)
@@ -79,8 +81,28 @@ bool TKRPreviewImage::loadPage(int n)
     return m_page != nullptr;
 }
 
+void TKRPreviewImage::setHighlights(const QList<QRectF> &areas)
+{
+    m_highlights = areas;
+    m_cache = QPixmap();
+    update();
+}
+
+QRect TKRPreviewImage::highlightOnScreen(const QRectF &area) const
+{
+    if (!m_page || m_page->size().isEmpty())
+        return QRect();
+    // The sheet is the image less the frame's shadow, as paintPreviewPage draws it.
+    const QSizeF sheet(qMax(1, width() - 3), qMax(1, height() - 3));
+    const qreal sx = sheet.width() / m_page->size().width();
+    const qreal sy = sheet.height() / m_page->size().height();
+    const QRectF scaled(area.left() * sx, area.top() * sy, area.width() * sx, area.height() * sy);
+    return scaled.toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
 void TKRPreviewImage::clearPage()
 {
+    m_highlights.clear();
     m_page.reset();
     m_cache = QPixmap();
     m_pageNumber = 0;
@@ -96,6 +118,10 @@ void TKRPreviewImage::paintEvent(QPaintEvent *)
         m_cache.fill(back);
         QPainter cache(&m_cache);
         paintPreviewPage(cache, rect(), m_page.get());
+        cache.setPen(QPen(Qt::red, 2));
+        cache.setBrush(Qt::NoBrush);
+        for (const QRectF &area : std::as_const(m_highlights))
+            cache.drawRect(highlightOnScreen(area));
     }
     painter.drawPixmap(0, 0, m_cache);
 }
@@ -143,10 +169,22 @@ void TKRPreview::SetPrinter(TKRPrinter *printer)
 void TKRPreview::loadIntoImage(int page)
 {
     m_pageNumber = page;
-    if (m_printer)
-        m_image->loadPage(page);
-    else
+    if (!m_printer) {
         m_image->clearPage();
+        return;
+    }
+    m_image->loadPage(page);
+    const PageMetafile *shown = m_image->page();
+    m_image->setHighlights(shown && !m_searchText.isEmpty() ? textHits(*shown, m_searchText, m_searchMatchCase)
+                                                            : QList<QRectF>());
+}
+
+void TKRPreview::SetSearchText(const QString &text, bool matchCase)
+{
+    m_searchText = text;
+    m_searchMatchCase = matchCase;
+    const PageMetafile *shown = m_image->page();
+    m_image->setHighlights(shown && !text.isEmpty() ? textHits(*shown, text, matchCase) : QList<QRectF>());
 }
 
 void TKRPreview::SetPageNumber(int page)

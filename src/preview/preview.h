@@ -42,6 +42,11 @@ public:
     void clearPage();
     const PageMetafile *page() const { return m_page.get(); }
     bool hasPage() const { return m_page != nullptr; }
+    // Found text to outline, in the page's metafile pixels.
+    void setHighlights(const QList<QRectF> &areas);
+    QList<QRectF> highlights() const { return m_highlights; }
+    // A highlight as it stands on this widget at the current size.
+    QRect highlightOnScreen(const QRectF &area) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -51,6 +56,7 @@ private:
     int m_pageNumber = 0;
     int m_zoom = 100;
     std::unique_ptr<PageMetafile> m_page;
+    QList<QRectF> m_highlights;
     QPixmap m_cache; // the page at the current size; replaying a busy page on every expose is slow
 };
 
@@ -83,6 +89,8 @@ public:
     TKRZoomState ZoomState() const { return m_zoomState; }
     void ZoomToFit();
     void ZoomToWidth();
+    // Outlines the text on every page shown from now on; empty text ends it.
+    void SetSearchText(const QString &text, bool matchCase);
     bool Outline() const { return m_outline; }
     void SetOutline(bool on) { m_outline = on; }
 
@@ -110,6 +118,8 @@ private:
     int m_zoom = 100;
     TKRZoomState m_zoomState = krZoomOther;
     bool m_outline = false;
+    QString m_searchText;
+    bool m_searchMatchCase = false;
 };
 
 } // namespace korvel

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -38,6 +39,34 @@ bool pageContainsText(const PageMetafile &page, const QString &text, bool matchC
             return true;
     }
     return false;
+}
+
+QList<QRectF> textHits(const PageMetafile &page, const QString &text, bool matchCase)
+{
+    QList<QRectF> hits;
+    if (text.isEmpty())
+        return hits;
+    const QString wanted = matchCase ? lowBytes(text) : lowBytes(text).toUpper();
+    for (const MetafileText &record : page.textRecords()) {
+        const QString reduced = lowBytes(record.text);
+        const QString have = matchCase ? reduced : reduced.toUpper();
+        const qsizetype at = have.indexOf(wanted);
+        if (at < 0)
+            continue;
+        // Upper-casing may change the length ("ß" becomes "SS"); then the
+        // whole output is marked rather than a guessed part of it.
+        const QFontMetricsF metrics(record.font);
+        const qreal whole = metrics.horizontalAdvance(record.text);
+        if (have.size() != reduced.size() || whole <= 0) {
+            hits.append(record.bounds);
+            continue;
+        }
+        const qreal scale = record.bounds.width() / whole;
+        const qreal left = metrics.horizontalAdvance(record.text.left(at)) * scale;
+        const qreal width = metrics.horizontalAdvance(record.text.mid(at, wanted.size())) * scale;
+        hits.append(QRectF(record.bounds.left() + left, record.bounds.top(), width, record.bounds.height()));
+    }
+    return hits;
 }
 
 QList<int> searchPages(TKRPrinter &printer, const QString &text, bool matchCase)

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 class QCheckBox;
@@ -16,6 +17,9 @@ class TKRPrinter;
 // reduced to its low byte first, as stored pages of the older format held
 // one byte per character; without matchCase both sides compare in upper case.
 bool pageContainsText(const PageMetafile &page, const QString &text, bool matchCase);
+// Where the text stands on the page, in the page's metafile pixels: one
+// rectangle per text output that holds it, narrowed to the found part.
+QList<QRectF> textHits(const PageMetafile &page, const QString &text, bool matchCase);
 // The numbers of the producer's pages that hold the text, in page order.
 QList<int> searchPages(TKRPrinter &printer, const QString &text, bool matchCase);
 

@@ -7,12 +7,14 @@
 #include "platform/userprompt.h"
 #include "preview/preview.h"
 #include "preview/printdialog.h"
+#include "preview/saveformats.h"
 #include "preview/search.h"
 #include "report/page.h"
 #include "report/printersettings.h"
 #include "report/report.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -20,8 +22,10 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPainter>
@@ -224,7 +228,9 @@ TKRStandardPreview::TKRStandardPreview(TKRPrinter *printer, QWidget *parent)
     m_results = new QListWidget(m_searchTab);
     searchLayout->addWidget(m_results, 1);
     m_tabs->addTab(m_searchTab, QStringLiteral("Zoek resultaten"));
-    m_tabs->setMinimumWidth(60);
+    // Whole tab titles: the panel is at least as wide as its tabs.
+    m_tabs->tabBar()->setElideMode(Qt::ElideNone);
+    m_tabs->setUsesScrollButtons(false);
 
     m_preview = new TKRPreview(m_splitter);
     m_preview->horizontalScrollBar()->setSingleStep(HorizontalIncrement);
@@ -232,7 +238,7 @@ TKRStandardPreview::TKRStandardPreview(TKRPrinter *printer, QWidget *parent)
     m_preview->SetZoom(70);
     m_splitter->setStretchFactor(0, 0);
     m_splitter->setStretchFactor(1, 1);
-    m_splitter->setSizes({SidePanelWidth, 600});
+    m_splitter->setSizes({qMax(SidePanelWidth, m_tabs->minimumSizeHint().width()), 600});
 
     auto *status = new QStatusBar(this);
     status->setSizeGripEnabled(false);
@@ -357,7 +363,6 @@ QToolButton *TKRStandardPreview::addButton(const QString &name, const QString &h
     button->setObjectName(name);
     button->setToolTip(hint);
     button->setText(text);
-    button->setFixedWidth(34);
     button->setFocusPolicy(Qt::NoFocus);
     if (name.startsWith(QLatin1String("Zoom")))
         button->setCheckable(true);
@@ -434,6 +439,43 @@ void TKRStandardPreview::Zoom100Click()
     setZoomButton(Button(QStringLiteral("Zoom100")));
 }
 
+void TKRStandardPreview::ZoomIn() { zoomStep(+1); }
+void TKRStandardPreview::ZoomOut() { zoomStep(-1); }
+
+void TKRStandardPreview::zoomStep(int direction)
+{
+    // Larger steps than 400 % would make a page picture of hundreds of megabytes.
+    static constexpr int Steps[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
+    const int zoom = m_preview->Zoom();
+    int next = zoom;
+    if (direction > 0) {
+        for (int step : Steps)
+            if (step > zoom) {
+                next = step;
+                break;
+            }
+    } else {
+        for (int step : Steps)
+            if (step < zoom)
+                next = step;
+    }
+    if (next == zoom)
+        return;
+    QScrollBar *bars[] = {m_preview->horizontalScrollBar(), m_preview->verticalScrollBar()};
+    double middle[2];
+    for (int i = 0; i < 2; ++i) {
+        const QScrollBar *bar = bars[i];
+        const int span = bar->maximum() + bar->pageStep();
+        middle[i] = span > 0 ? (bar->value() + bar->pageStep() / 2.0) / span : 0.5;
+    }
+    m_preview->SetZoom(next);
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar *bar = bars[i];
+        bar->setValue(int(std::lround(middle[i] * (bar->maximum() + bar->pageStep()) - bar->pageStep() / 2.0)));
+    }
+    setZoomButton(next == 100 ? Button(QStringLiteral("Zoom100")) : nullptr);
+}
+
 void TKRStandardPreview::FirstPageClick() { GoToPage(1); }
 void TKRStandardPreview::PriorPageClick() { GoToPage(m_preview->PageNumber() - 1); }
 void TKRStandardPreview::NextPageClick() { GoToPage(m_preview->PageNumber() + 1); }
@@ -451,15 +493,25 @@ void TKRStandardPreview::GotoPageClick()
     if (!m_printer)
         return;
     const int count = m_printer->PageCount();
+    // The window title of a small input box is cut short, so the label
+    // carries the range as well.
     const std::optional<QString> answer =
         userPrompt().askText(this, QStringLiteral("Selecteer een pagina van 1 tot %1").arg(count),
-                             QStringLiteral("Geef paginanummer"), QString::number(m_preview->PageNumber()));
+                             QStringLiteral("Geef paginanummer (1 tot %1)").arg(count),
+                             QString::number(m_preview->PageNumber()));
     if (!answer)
         return;
+    const QString typed = answer->trimmed();
     bool ok = false;
-    int page = answer->trimmed().toInt(&ok);
-    if (!ok || page < 1 || page > count)
-        page = 1;
+    const int page = typed.toInt(&ok);
+    if (!ok || page < 1 || page > count) {
+        const QString range = QStringLiteral("Geef een paginanummer van 1 tot %1.").arg(count);
+        userPrompt().message(this, QStringLiteral("Selecteer pagina"),
+                             typed.isEmpty() ? range
+                                             : QStringLiteral("\"%1\" is geen pagina van dit rapport.\n").arg(typed) + range,
+                             UserPrompt::Icon::Warning);
+        return;
+    }
     GoToPage(page);
 }
 
@@ -612,6 +664,15 @@ void TKRStandardPreview::scrollDown()
 bool TKRStandardPreview::handleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const bool ctrl = modifiers & Qt::ControlModifier;
+    if (ctrl) {
+        switch (key) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: ZoomIn(); return true;
+        case Qt::Key_Minus: ZoomOut(); return true;
+        case Qt::Key_0: Zoom100Click(); return true;
+        default: break;
+        }
+    }
     const bool navigate = !generating() || key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_Escape;
     if (!navigate)
         return false;
@@ -643,7 +704,17 @@ bool TKRStandardPreview::eventFilter(QObject *watched, QEvent *event)
         return handleKey(key->key(), key->modifiers());
     }
     if (event->type() == QEvent::Wheel && (watched == m_preview->viewport() || watched == m_preview)) {
-        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const int delta = wheel->angleDelta().y();
+        if (wheel->modifiers() & Qt::ControlModifier) {
+            // A touch pad turns in small parts of a notch; one notch, one step.
+            m_wheelZoom += delta;
+            for (; m_wheelZoom >= 120; m_wheelZoom -= 120)
+                ZoomIn();
+            for (; m_wheelZoom <= -120; m_wheelZoom += 120)
+                ZoomOut();
+            return true;
+        }
         if (delta < 0)
             handleKey(Qt::Key_Down, Qt::NoModifier);
         else if (delta > 0)
@@ -653,6 +724,27 @@ bool TKRStandardPreview::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::Resize && watched == m_thumbs->viewport())
         QTimer::singleShot(0, this, [this] { layoutThumbnails(); });
     return QWidget::eventFilter(watched, event);
+}
+
+// An input box is as wide as its label and field; a window manager then
+// cuts a longer title ("Selec… 1 tot 4"). Its layout decides its minimum
+// size, so the field is widened until the whole title fits, as message
+// boxes do by themselves.
+void TKRStandardPreview::childEvent(QChildEvent *event)
+{
+    QWidget::childEvent(event);
+    if (event->type() != QEvent::ChildPolished)
+        return;
+    auto *input = qobject_cast<QInputDialog *>(event->child());
+    auto *field = input ? input->findChild<QLineEdit *>() : nullptr;
+    if (!field || input->windowTitle().isEmpty())
+        return;
+    // Room for the title bar's icon and buttons beside the text.
+    constexpr int TitleBarButtons = 120;
+    const QFontMetrics title(QApplication::font("QMdiSubWindowTitleBar"));
+    const QMargins margins = input->layout() ? input->layout()->contentsMargins() : QMargins();
+    field->setMinimumWidth(title.horizontalAdvance(input->windowTitle()) + TitleBarButtons - margins.left()
+                           - margins.right());
 }
 
 // --- search ------------------------------------------------------------------------------
@@ -683,6 +775,7 @@ void TKRStandardPreview::FindText(const QString &text, bool matchCase)
     m_searching = false;
     m_searchText->setText(text);
     m_results->clear();
+    m_preview->SetSearchText(pages.isEmpty() ? QString() : text, matchCase);
     if (pages.isEmpty()) {
         m_results->addItem(QStringLiteral("Geen tekst gevonden"));
         m_results->setEnabled(false);
@@ -695,6 +788,14 @@ void TKRStandardPreview::FindText(const QString &text, bool matchCase)
     }
     if (m_tabs->indexOf(m_searchTab) >= 0)
         m_tabs->setCurrentWidget(m_searchTab);
+}
+
+void TKRStandardPreview::clearSearch()
+{
+    m_searchText->clear();
+    m_results->clear();
+    m_results->setEnabled(true);
+    m_preview->SetSearchText(QString(), false);
 }
 
 // --- clipboard, printer ------------------------------------------------------------------
@@ -778,6 +879,13 @@ void TKRStandardPreview::PrintClick()
 {
     if (raiseEvent(sender(), spPrint, QStringLiteral("Print")) || !m_printer)
         return;
+    if (!m_printer->printerInstalled()) {
+        userPrompt().message(this, QStringLiteral("Printen"),
+                             QStringLiteral("Er is geen printer geïnstalleerd. Installeer eerst een printer om het "
+                                            "rapport te kunnen printen."),
+                             UserPrompt::Icon::Warning);
+        return;
+    }
     // Pages of the report make the report print itself again; pages loaded
     // from a file are printed as stored. The producer decides between the two.
     m_printer->PrintStoredPages();
@@ -801,44 +909,32 @@ QString TKRStandardPreview::DefaultSaveExtension() const
     return saveTypeExtension(report ? report->PreviewDefaultSaveType() : stKRP);
 }
 
+QList<SaveFormat> TKRStandardPreview::SaveFormats() const
+{
+    return saveFormats(DefaultSaveExtension());
+}
+
 void TKRStandardPreview::SaveClick()
 {
     if (raiseEvent(sender(), spSave, QStringLiteral("Save")) || !m_printer)
         return;
-    const QString ext = DefaultSaveExtension();
-    const QString filter = ext + QStringLiteral("|*") + ext + QLatin1Char('|')
-                           + TKRExportFilterLibrary::instance().SaveDialogFilter();
-    int filterIndex = 1;
-    const QString name = saveDialog()(this, QStringLiteral("Rapport bewaren"), filter, QLatin1Char('*') + ext, &filterIndex);
+    const QList<SaveFormat> formats = SaveFormats();
+    int formatIndex = 1;
+    // No wildcard in the name box: the dialog would take it for a filter.
+    const QString name = saveDialog()(this, QStringLiteral("Rapport bewaren"), saveDialogFilter(formats), QString(),
+                                      &formatIndex);
     if (name.isEmpty())
         return;
-    SaveAs(name, filterIndex);
+    SaveAs(name, formatIndex);
 }
 
-void TKRStandardPreview::SaveAs(const QString &chosen, int filterIndex)
+void TKRStandardPreview::SaveAs(const QString &chosen, int formatIndex)
 {
     if (!m_printer || chosen.isEmpty())
         return;
-    QString fileName = chosen;
-    const QString defaultExt = DefaultSaveExtension();
-    QString ext = QFileInfo(fileName).suffix().toUpper();
-    const bool hadExtension = !ext.isEmpty();
-    if (hadExtension) {
-        ext.prepend(QLatin1Char('.'));
-    } else if (filterIndex == 2) {
-        ext = QStringLiteral(".KRP");
-    } else if (filterIndex >= 3) {
-        const QList<TKRExportFilterLibraryEntry> entries = TKRExportFilterLibrary::instance().entries();
-        ext = filterIndex - 3 < entries.size() ? QLatin1Char('.') + entries.at(filterIndex - 3).Extension : defaultExt;
-    } else {
-        ext = defaultExt;
-    }
-    if (ext.startsWith(QLatin1Char('.')))
-        ext = ext.mid(1, 3);
-    if (!hadExtension)
-        fileName += QLatin1Char('.') + ext;
-    if (ext == QLatin1String("KRP")) {
-        if (!m_printer->SaveToFile(fileName))
+    const SaveTarget target = saveTarget(chosen, formatIndex, SaveFormats());
+    if (target.extension == QLatin1String("KRP")) {
+        if (!m_printer->SaveToFile(target.fileName))
             userPrompt().message(this, QStringLiteral("Rapport bewaren"),
                                  m_printer->state() != TKRPrinter::psFinished
                                      ? QStringLiteral("Het rapport kan pas worden bewaard als alle pagina's klaar zijn.")
@@ -846,20 +942,26 @@ void TKRStandardPreview::SaveAs(const QString &chosen, int filterIndex)
                                  UserPrompt::Icon::Error);
         return;
     }
-    exportTo(fileName, ext);
+    if (target.extension == QLatin1String("PNG")) {
+        const QString problem = savePagesAsPng(*m_printer, target.fileName);
+        if (!problem.isEmpty())
+            userPrompt().message(this, QStringLiteral("Rapport bewaren"), problem, UserPrompt::Icon::Error);
+        return;
+    }
+    exportTo(target.fileName, target.extension);
 }
 
 void TKRStandardPreview::exportTo(const QString &fileName, const QString &extension)
 {
-    const TKRExportFilterLibraryEntry *entry = TKRExportFilterLibrary::instance().FindByExtension(extension);
+    const QMetaObject *filterClass = exportFilterClass(extension);
     TCustomKorvelRep *report = reportOfPrinter(m_printer);
-    if (!entry || !entry->FilterClass || !report) {
+    if (!filterClass || !report) {
         userPrompt().message(this, QStringLiteral("Rapport bewaren"),
                              QStringLiteral("Er is geen exportfilter voor bestanden van het type %1.").arg(extension),
                              UserPrompt::Icon::Warning);
         return;
     }
-    std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, fileName);
+    std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*filterClass, fileName);
     if (!filter)
         return;
     // The report runs once more into the filter and gives the pages on
@@ -878,9 +980,10 @@ void TKRStandardPreview::LoadClick()
 {
     if (raiseEvent(sender(), spLoad, QStringLiteral("Load")) || !m_printer)
         return;
+    // Page files are saved with a lower-case extension now and were saved
+    // with an upper-case one before; the dialog matches by case.
     const QString name = openDialog()(this, QStringLiteral("Rapport laden"),
-                                      QStringLiteral("Rapportbestand") + QStringLiteral(" (*.") + QStringLiteral("KRP")
-                                          + QStringLiteral(")|*.") + QStringLiteral("KRP"));
+                                      QStringLiteral("Rapportbestand (*.krp *.KRP)|*.krp *.KRP"));
     if (name.isEmpty())
         return;
     LoadFrom(name);
@@ -899,11 +1002,14 @@ void TKRStandardPreview::LoadFrom(const QString &fileName)
     if (!printer.LoadFromFile(fileName)) {
         userPrompt().message(this, QStringLiteral("Rapport laden"), printer.errorString(), UserPrompt::Icon::Error);
         // What was shown may be gone; show what is there now.
+        clearSearch();
         m_preview->SetPrinter(&printer);
         setThumbnailRows(0);
         UpdateStatusBar();
         return;
     }
+    // Results of the pages shown before would point at pages of another report.
+    clearSearch();
     TKRPreviewState &state = PreviewState();
     state.title = QFileInfo(fileName).fileName();
     if (TCustomKorvelRep *report = reportOfPrinter(m_printer)) {

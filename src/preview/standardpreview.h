@@ -1,6 +1,7 @@
 #pragma once
 
 #include "output/printer.h"
+#include "preview/saveformats.h"
 #include "report/reportenums.h"
 
 #include <QPointer>
@@ -85,13 +86,20 @@ public:
     void SaveClick();
     void LoadClick();
     void CancelClick();
+    // One step up or down the zoom ladder (Ctrl with the wheel, + or -),
+    // keeping the middle of the view where it was.
+    void ZoomIn();
+    void ZoomOut();
 
     void GoToPage(int page);
     void UpdateStatusBar();
     // Searches every page and fills the result list.
     void FindText(const QString &text, bool matchCase);
-    // Saves or exports as the save dialog would after confirmation.
-    void SaveAs(const QString &fileName, int filterIndex);
+    // Saves or exports as the save dialog would after confirmation;
+    // formatIndex counts from 1 in SaveFormats().
+    void SaveAs(const QString &fileName, int formatIndex);
+    // The formats the save dialog offers, the report's default type first.
+    QList<SaveFormat> SaveFormats() const;
     void LoadFrom(const QString &fileName);
     // The default extension of the save dialog (".KRP", ".PDF" ...).
     QString DefaultSaveExtension() const;
@@ -101,6 +109,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void childEvent(QChildEvent *event) override;
 
 private:
     QToolButton *addButton(const QString &name, const QString &hint, const QString &text,
@@ -117,6 +126,8 @@ private:
     void scrollUp();
     void scrollDown();
     void setZoomButton(QToolButton *down);
+    void zoomStep(int direction);
+    void clearSearch();
     void exportTo(const QString &fileName, const QString &extension);
     bool generating() const;
 
@@ -139,6 +150,7 @@ private:
     bool m_showSearch = true;
     TKRZoomState m_initialZoom = krZoomOther;
     int m_lastProgress = 0;
+    int m_wheelZoom = 0; // wheel turns towards the next zoom step
     bool m_searching = false;
     bool m_closing = false;
 };

@@ -8,13 +8,17 @@
 #include "preview/standardpreview.h"
 #include "report/page.h"
 #include "report/printersettings.h"
+#include "support/testsupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -133,6 +137,63 @@ TEST(PrinterSetup, RangeWhileGeneratingIsOpenEnded)
     EXPECT_EQ(maxPage, 9999);
     printer.EndDocument();
     delete window;
+}
+
+TEST(Print, WithoutAPrinterTheUserIsTold)
+{
+    QPrinter nowhere(QPrinter::HighResolution);
+    nowhere.setOutputFormat(QPrinter::PdfFormat); // no file: nothing to print to
+    DemoReport demo(20);
+    ASSERT_TRUE(demo.report->GeneratePages());
+    struct Case { const char *what; TKRPrinter *printer; };
+    auto stored = finishedPages(2);
+    const Case cases[] = {{"pages without a report", stored.get()}, {"the report's own pages", demo.report->Printer()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.printer->setPrinterObject(&nowhere);
+        auto *window = new TKRStandardPreview(c.printer);
+        PromptScope scope;
+        int printed = 0;
+        c.printer->AfterPrint = [&] { ++printed; };
+        window->Button(QStringLiteral("Print"))->click();
+        settle();
+        ASSERT_EQ(scope.prompt.shown.size(), 1);
+        EXPECT_EQ(scope.prompt.shown.first().title, QStringLiteral("Printen"));
+        EXPECT_EQ(scope.prompt.shown.first().text,
+                  QStringLiteral("Er is geen printer geïnstalleerd. Installeer eerst een printer om het rapport te "
+                                 "kunnen printen."));
+        EXPECT_EQ(scope.prompt.shown.first().icon, UserPrompt::Icon::Warning);
+        EXPECT_EQ(printed, 0);
+        c.printer->AfterPrint = nullptr;
+        delete window;
+        c.printer->setPrinterObject(nullptr);
+    }
+}
+
+TEST(Print, WithAPrinterThePagesArePrintedWithoutAMessage)
+{
+    KORVEL_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("geprint.pdf"));
+    QPrinter device(QPrinter::HighResolution);
+    device.setOutputFormat(QPrinter::PdfFormat);
+    device.setOutputFileName(file);
+    auto printer = finishedPages(2);
+    printer->setPrinterObject(&device);
+    auto *window = new TKRStandardPreview(printer.get());
+    PromptScope scope;
+    window->Button(QStringLiteral("Print"))->click();
+    settle();
+    EXPECT_TRUE(scope.prompt.shown.isEmpty());
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    ASSERT_TRUE(expectStarted(pdftotext, QStringLiteral("pdftotext")));
+    pdftotext.waitForFinished();
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(QLatin1String("Pagina 1")));
+    EXPECT_TRUE(text.contains(QLatin1String("Pagina 2")));
+    delete window;
+    printer->setPrinterObject(nullptr);
 }
 
 TEST(ProgressForm, ShowsEveryFifthPercentAndCancels)

@@ -78,6 +78,34 @@ TEST(Search, SearchPagesListsMatchingPagesInOrder)
     EXPECT_EQ(searchPages(*printer, QStringLiteral("Pagina 5"), true), QList<int>{5});
 }
 
+TEST(Search, HitsMarkTheFoundPartOfEachOutput)
+{
+    const auto page = pageWith({QStringLiteral("Zoekwoord"), QStringLiteral("niets"), QStringLiteral("WOORDEN"),
+                                QStringLiteral("Straße")});
+    const QList<MetafileText> records = page->textRecords();
+    ASSERT_EQ(records.size(), 4);
+
+    const QList<QRectF> hits = textHits(*page, QStringLiteral("woord"), false);
+    ASSERT_EQ(hits.size(), 2);
+    // "woord" is the right part of "Zoekwoord" and the left part of "WOORDEN".
+    const QRectF zoekwoord = records.at(0).bounds;
+    EXPECT_GT(hits.at(0).left(), zoekwoord.left() + zoekwoord.width() / 4);
+    EXPECT_NEAR(hits.at(0).right(), zoekwoord.right(), 1.0);
+    EXPECT_EQ(hits.at(0).top(), zoekwoord.top());
+    EXPECT_EQ(hits.at(0).height(), zoekwoord.height());
+    const QRectF woorden = records.at(2).bounds;
+    EXPECT_NEAR(hits.at(1).left(), woorden.left(), 1.0);
+    EXPECT_LT(hits.at(1).right(), woorden.right() - 1);
+
+    EXPECT_TRUE(textHits(*page, QStringLiteral("woord"), true).size() == 1);
+    EXPECT_TRUE(textHits(*page, QStringLiteral("Tilburg"), false).isEmpty());
+    EXPECT_TRUE(textHits(*page, QString(), false).isEmpty());
+    // Upper case makes "ß" two letters: the whole output is marked.
+    const QList<QRectF> strasse = textHits(*page, QStringLiteral("ss"), false);
+    ASSERT_EQ(strasse.size(), 1);
+    EXPECT_EQ(strasse.first(), records.at(3).bounds);
+}
+
 TEST(Search, ResultsTabListsPagesAndClickingGoesThere)
 {
     auto printer = finishedPages(5, false, [](int n) {

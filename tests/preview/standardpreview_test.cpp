@@ -11,8 +11,12 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -63,7 +67,6 @@ TEST(StandardPreview, DutchTextsAndInitialState)
         QToolButton *b = w.window->Button(QLatin1String(name));
         ASSERT_NE(b, nullptr) << name;
         EXPECT_EQ(b->toolTip(), QString::fromUtf8(hint));
-        EXPECT_EQ(b->width(), 34);
     }
     EXPECT_EQ(w.window->Button(QStringLiteral("Close"))->text(), QStringLiteral("&Sluit"));
     // Finished pages without a report: everything usable, nothing to cancel,
@@ -140,22 +143,181 @@ TEST(StandardPreview, WheelTowardsTheUserScrollsDown)
     EXPECT_EQ(bar->value(), 0);
 }
 
-TEST(StandardPreview, GoToPageAsksAndFallsBackToPageOne)
+TEST(StandardPreview, ToolBarButtonsAndTabTitlesShowTheirWholeText)
+{
+    Window w(2);
+    w.window->resize(1024, 700);
+    settle();
+    const char *names[] = {"ZoomFit", "ZoomWidth", "Zoom100", "FirstPage", "PriorPage", "NextPage",
+                           "LastPage", "GotoPage", "Find", "Copy", "PrinterSetup", "Print", "Save", "Load",
+                           "Cancel", "Close"};
+    for (const char *name : names) {
+        QToolButton *b = w.window->Button(QLatin1String(name));
+        ASSERT_NE(b, nullptr) << name;
+        SCOPED_TRACE(b->objectName().toStdString());
+        // In a window of 1024 pixels no button is pushed out of the bar.
+        EXPECT_TRUE(b->isVisible());
+        EXPECT_GE(b->width(), b->sizeHint().width());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text().remove(QLatin1Char('&'))));
+    }
+    QTabBar *tabs = w.window->SidePanel()->tabBar();
+    ASSERT_EQ(tabs->count(), 2);
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        EXPECT_GE(tabs->tabRect(i).width(), tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)));
+        EXPECT_LE(tabs->tabRect(i).right(), tabs->width() - 1);
+    }
+}
+
+TEST(StandardPreview, GoToPageRefusesWhatIsOutsideTheRange)
 {
     Window w(5);
-    struct Case { std::optional<QString> answer; int expected; };
-    const Case cases[] = {{QStringLiteral("4"), 4}, {QStringLiteral("6"), 1}, {QStringLiteral("3"), 3},
-                          {QStringLiteral("0"), 1}, {QStringLiteral("3"), 3}, {QStringLiteral("drie"), 1},
-                          {QStringLiteral("2"), 2}, {std::nullopt, 2}};
     PromptScope scope;
+    struct Case { std::optional<QString> answer; int expected; bool refused; };
+    const Case cases[] = {
+        {QStringLiteral("4"), 4, false},  {QStringLiteral(" 2 "), 2, false}, {QStringLiteral("6"), 2, true},
+        {QStringLiteral("0"), 2, true},   {QStringLiteral("-1"), 2, true},   {QStringLiteral("drie"), 2, true},
+        {QStringLiteral(""), 2, true},    {QStringLiteral("5"), 5, false},   {std::nullopt, 5, false},
+    };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer ? c.answer->toStdString() : "cancelled");
+        scope.prompt.shown.clear();
         scope.prompt.texts = {c.answer};
         w.window->GotoPageClick();
-        EXPECT_EQ(w.page(), c.expected) << (c.answer ? c.answer->toStdString() : "cancelled");
+        EXPECT_EQ(w.page(), c.expected);
+        ASSERT_EQ(scope.prompt.shown.size(), c.refused ? 2 : 1);
+        EXPECT_EQ(scope.prompt.shown.at(0).title, QStringLiteral("Selecteer een pagina van 1 tot 5"));
+        EXPECT_EQ(scope.prompt.shown.at(0).text, QStringLiteral("Geef paginanummer (1 tot 5)"));
+        if (c.refused) {
+            const QString typed = c.answer->trimmed();
+            EXPECT_EQ(scope.prompt.shown.at(1).text,
+                      (typed.isEmpty() ? QString() : QStringLiteral("\"%1\" is geen pagina van dit rapport.\n").arg(typed))
+                          + QStringLiteral("Geef een paginanummer van 1 tot 5."));
+            EXPECT_EQ(scope.prompt.shown.at(1).icon, UserPrompt::Icon::Warning);
+        }
     }
-    ASSERT_FALSE(scope.prompt.shown.isEmpty());
-    EXPECT_EQ(scope.prompt.shown.first().title, QStringLiteral("Selecteer een pagina van 1 tot 5"));
-    EXPECT_EQ(scope.prompt.shown.first().text, QStringLiteral("Geef paginanummer"));
+}
+
+TEST(StandardPreview, GoToPageBoxIsWideEnoughForItsTitle)
+{
+    Window w(4);
+    // The real input box, closed as soon as it shows.
+    int width = 0, needed = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QInputDialog *>(top); box && box->isVisible()) {
+                title = box->windowTitle();
+                width = box->width();
+                needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+                box->reject();
+            }
+    });
+    w.window->GotoPageClick();
+    EXPECT_EQ(title, QStringLiteral("Selecteer een pagina van 1 tot 4"));
+    EXPECT_GE(width, needed + 100);
+    EXPECT_EQ(w.page(), 1);
+}
+
+TEST(StandardPreview, CtrlWithWheelOrPlusAndMinusZoomsInSteps)
+{
+    Window w(2);
+    TKRPreview *preview = w.window->Preview();
+    QWidget *viewport = preview->viewport();
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers mods) {
+        const QPoint at = viewport->rect().center();
+        QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, mods,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    const auto ctrl = [&](int key) { w.key(key, Qt::ControlModifier); };
+    struct Step { std::function<void()> action; const char *what; int zoom; };
+    const Step steps[] = {
+        {[&] { ctrl(Qt::Key_Plus); }, "Ctrl +", 125},
+        {[&] { ctrl(Qt::Key_Equal); }, "Ctrl =", 150},
+        {[&] { ctrl(Qt::Key_Minus); }, "Ctrl -", 125},
+        {[&] { wheel(-120, Qt::ControlModifier); }, "Ctrl wheel towards the user", 100},
+        {[&] { wheel(-120, Qt::ControlModifier); }, "Ctrl wheel towards the user", 75},
+        {[&] { wheel(120, Qt::ControlModifier); }, "Ctrl wheel away", 100},
+        {[&] { for (int i = 0; i < 3; ++i) wheel(40, Qt::ControlModifier); }, "touch pad, one notch in parts", 125},
+        {[&] { ctrl(Qt::Key_0); }, "Ctrl 0", 100},
+        {[&] { for (int i = 0; i < 12; ++i) ctrl(Qt::Key_Plus); }, "up to the largest step", 400},
+        {[&] { for (int i = 0; i < 12; ++i) ctrl(Qt::Key_Minus); }, "down to the smallest step", 10},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.action();
+        EXPECT_EQ(preview->Zoom(), s.zoom);
+        EXPECT_EQ(w.window->Button(QStringLiteral("Zoom100"))->isChecked(), s.zoom == 100);
+    }
+    // The page stays where it was: Ctrl with the wheel does not scroll.
+    EXPECT_EQ(w.page(), 1);
+
+    // From a fitted zoom the next step up, and the fit button comes up.
+    w.window->ZoomFitClick();
+    const int fitted = preview->Zoom();
+    ASSERT_GT(fitted, 10);
+    ASSERT_LT(fitted, 400);
+    w.window->ZoomIn();
+    const int ladder[] = {10, 25, 50, 75, 100, 125, 150, 200, 300, 400};
+    EXPECT_EQ(preview->Zoom(), *std::find_if(std::begin(ladder), std::end(ladder), [&](int z) { return z > fitted; }));
+    EXPECT_EQ(preview->ZoomState(), krZoomOther);
+    EXPECT_FALSE(w.window->Button(QStringLiteral("ZoomFit"))->isChecked());
+}
+
+TEST(StandardPreview, ZoomingKeepsTheMiddleOfTheView)
+{
+    Window w(1);
+    QScrollBar *bar = w.window->Preview()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const double before = (bar->value() + bar->pageStep() / 2.0) / (bar->maximum() + bar->pageStep());
+    w.window->ZoomIn();
+    const double after = (bar->value() + bar->pageStep() / 2.0) / (bar->maximum() + bar->pageStep());
+    EXPECT_NEAR(after, before, 0.01);
+}
+
+TEST(StandardPreview, SearchHitIsOutlinedOnItsPage)
+{
+    auto printer = finishedPages(3, false, [](int n) {
+        return n == 2 ? QStringList{QStringLiteral("Rit naar Breda")} : QStringList{QStringLiteral("Rit naar Gouda")};
+    });
+    auto *window = new TKRStandardPreview(printer.get());
+    window->setWindowState(Qt::WindowNoState);
+    window->resize(900, 700);
+    window->show();
+    settle();
+    window->FindText(QStringLiteral("breda"), false);
+    TKRPreviewImage *image = window->Preview()->Image();
+    const auto redPixels = [&](const QRect &area) {
+        const QImage shot = image->grab().toImage();
+        int red = 0;
+        for (int y = qMax(0, area.top()); y <= qMin(shot.height() - 1, area.bottom()); ++y)
+            for (int x = qMax(0, area.left()); x <= qMin(shot.width() - 1, area.right()); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                red += c.red() > 200 && c.green() < 80 && c.blue() < 80;
+            }
+        return red;
+    };
+    EXPECT_TRUE(image->highlights().isEmpty()); // page 1 has no Breda
+    EXPECT_EQ(redPixels(image->rect()), 0);
+
+    emit window->SearchResults()->itemClicked(window->SearchResults()->item(0));
+    ASSERT_EQ(window->Preview()->PageNumber(), 2);
+    ASSERT_EQ(image->highlights().size(), 1);
+    // The frame around the word, its pen reaching a pixel beyond the rectangle.
+    const QRect outline = image->highlightOnScreen(image->highlights().first()).adjusted(-1, -1, 1, 1);
+    EXPECT_GT(redPixels(outline), 2 * outline.width());
+    EXPECT_EQ(redPixels(image->rect()), redPixels(outline)); // and nothing else
+    // "Breda" is the end of its line, below the page heading on the left.
+    EXPECT_GT(outline.left(), image->width() / 10);
+    EXPECT_LT(outline.top(), image->height() / 4);
+
+    // A search that finds nothing takes the outline away.
+    window->FindText(QStringLiteral("Tilburg"), false);
+    EXPECT_TRUE(image->highlights().isEmpty());
+    EXPECT_EQ(redPixels(image->rect()), 0);
+    delete window;
 }
 
 TEST(StandardPreview, ThumbnailSelectionGoesToItsPage)
