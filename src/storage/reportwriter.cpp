@@ -5,10 +5,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "platform/data/field.h"
+#include "platform/safefile.h"
 #include "datasetup/runtimedatamodule.h"
 #include "report/report.h"
 #include "storage/componentloader.h"
@@ -175,10 +175,9 @@ bool TKRReportWriter::SaveReport(const QString &fileName)
             m_lastSaveError = QStringLiteral("Het rapport kan niet worden geschreven.");
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorString());
-        file.cancelWriting();
+    SafeFile file(target);
+    if (!file.open() || !file.write(bytes) || !file.finish()) {
+        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorReason());
         return false;
     }
     if (m_saveBackupFiles && QFileInfo::exists(target)) {
@@ -189,12 +188,11 @@ bool TKRReportWriter::SaveReport(const QString &fileName)
         QFile::remove(backup);
         if (!QFile::copy(target, backup)) {
             m_lastSaveError = QStringLiteral("De reservekopie \"%1\" kan niet worden gemaakt.").arg(backup);
-            file.cancelWriting();
             return false;
         }
     }
     if (!file.commit()) {
-        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorString());
+        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorReason());
         return false;
     }
     SetFileName(target);
