@@ -1,5 +1,7 @@
 #include "output/export/pdffilter.h"
 
+#include "output/export/exportfile.h"
+
 #include "output/export/pdfencode.h"
 #include "output/export/pdffontmetrics.h"
 #include "output/krerror.h"
@@ -10,7 +12,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace korvel {
@@ -491,22 +492,17 @@ void TKRPDFDocumentFilter::Finish()
         BeginPage();
     ClosePage();
     // Written as it is built; a failure leaves no partial file.
-    QSaveFile file(FileName);
-    bool ok = !FileName.isEmpty() && file.open(QIODevice::WriteOnly);
-    if (ok)
-        BuildDocument(TKRPDFFilter::ProcessTextEncoding(), [&](const QByteArray &bytes) {
-            ok = ok && file.write(bytes) == bytes.size();
-        });
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
-    if (!ok) {
-        const QString reason = FileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
+    try {
+        if (!exportRunStopped(Owner)) {
+            TKRExportFile file(FileName);
+            file.open();
+            BuildDocument(TKRPDFFilter::ProcessTextEncoding(), [&](const QByteArray &bytes) { file.write(bytes); });
+            file.commit(Owner);
+        }
+    } catch (const EKRError &) {
         m_pages.clear();
         m_contentFile.reset();
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), reason));
+        throw;
     }
     m_contentFile.reset();
     m_pages.clear();
