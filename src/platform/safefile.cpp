@@ -6,6 +6,7 @@
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
@@ -372,6 +373,24 @@ QStringList SafeFileGroup::targets() const
     for (const auto &file : m_files)
         names << file->target();
     return names;
+}
+
+// --- scratch files ------------------------------------------------------------------------
+
+std::unique_ptr<QFile> openScratchFile()
+{
+    const QByteArray folder = QFile::encodeName(QDir::tempPath());
+    const int fd = ::open(folder.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        auto file = std::make_unique<QFile>();
+        if (file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle))
+            return file;
+        ::close(fd);
+    }
+    auto named = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/korvel-XXXXXX"));
+    if (named->open())
+        return named;
+    return nullptr;
 }
 
 } // namespace korvel

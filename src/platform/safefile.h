@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+class QFile;
+
 namespace korvel {
 
 // Writes one file so that a reader only ever finds the previous file or the
@@ -82,5 +84,11 @@ private:
     std::vector<std::unique_ptr<SafeFile>> m_files;
     QString m_error;
 };
+
+// A file for data too large to keep in memory, in the folder for temporary
+// files, open for reading and writing. It has no name where the file system
+// allows, so it is gone when closed and also when the process is killed.
+// Null when no file can be made.
+std::unique_ptr<QFile> openScratchFile();
 
 } // namespace korvel

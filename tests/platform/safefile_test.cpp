@@ -213,3 +213,17 @@ TEST(SafeFileFullDisk, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryFile)
     }
     EXPECT_EQ(entries(disk.path()), QStringList({QStringLiteral("uit.xls"), QStringLiteral("vulsel")}));
 }
+
+// Spilled data has no name in the temporary folder: nothing to leave behind.
+TEST(ScratchFile, HoldsWhatIsWrittenAndHasNoName)
+{
+    const std::unique_ptr<QFile> scratch = openScratchFile();
+    ASSERT_TRUE(scratch);
+    EXPECT_TRUE(scratch->fileName().isEmpty());
+    const QByteArray block(300 * 1024, 'p');
+    ASSERT_EQ(scratch->write(block), block.size());
+    ASSERT_EQ(scratch->write("einde"), 5);
+    EXPECT_EQ(scratch->size(), block.size() + 5);
+    ASSERT_TRUE(scratch->seek(block.size()));
+    EXPECT_EQ(scratch->read(5), QByteArray("einde"));
+}

@@ -6,6 +6,7 @@
 #include "output/export/pdffontmetrics.h"
 #include "output/krerror.h"
 #include "platform/formatsettings.h"
+#include "platform/safefile.h"
 #include "platform/textmeasure.h"
 
 #include <QDateTime>
@@ -171,9 +172,8 @@ void TKRPDFDocumentFilter::ClosePage()
     page.contentSize = page.content.size();
     page.encoded = true;
     if (!m_contentFile) {
-        m_contentFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/KRPDFXXXXXX"));
-        if (!m_contentFile->open())
-            m_contentFile.reset();
+        // Without a name, so that a killed export leaves nothing behind.
+        m_contentFile = openScratchFile();
     }
     if (m_contentFile) {
         const qint64 at = m_contentFile->size();
