@@ -17,9 +17,9 @@
 #include "platform/data/adoconnection.h"
 #include "platform/safefile.h"
 #include "platform/userprompt.h"
-#include "shell/parameterfile.h"
 #include "report/design/designreport.h"
 #include "shell/hoofdscherm.h"
+#include "shell/parameterfile.h"
 #include "storage/reportdialog.h"
 #include "storage/reportprintform.h"
 

@@ -250,7 +250,7 @@ TEST_F(HeadlessSafeWrite, AFullDiskFailsCleanlyAndKeepsThePreviousOutputOfEveryF
         const QString output = disk.filePath(QStringLiteral("uit.") + QLatin1String(format.name));
         const ProgramRun r = folder.run(folder.exportArguments(QLatin1String(format.name), report, output));
         EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
-        EXPECT_FALSE(r.err.isEmpty());
+        EXPECT_TRUE(r.err.contains(QStringLiteral("de schijf is vol"))) << r.err.toStdString();
         EXPECT_EQ(contents(format.written(output)), QByteArray("vorige"));
         EXPECT_EQ(entries(disk.path()), before);
         EXPECT_EQ(entries(disk.filePath(QStringLiteral("uit.png"))), QStringList{QStringLiteral("Bedrijven-001.png")});
