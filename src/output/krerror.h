@@ -18,4 +18,12 @@ private:
     QString m_message;
 };
 
+// An output file that cannot be written (a folder in its place, no
+// permission, a full disk). The file that was there stays as it was.
+class EKRFileError : public EKRError
+{
+public:
+    using EKRError::EKRError;
+};
+
 } // namespace korvel

@@ -4,12 +4,13 @@
 #include "output/messages.h"
 #include "output/previewinterface.h"
 #include "output/stream.h"
+#include "platform/safefile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 #include <QWidget>
 #include <climits>
 #include <cmath>
@@ -367,7 +368,10 @@ QImage TKRPrinter::renderPage(int n, double dpi)
 bool TKRPrinter::savePagePng(int n, double dpi, const QString &fileName)
 {
     const QImage image = renderPage(n, dpi);
-    return !image.isNull() && image.save(fileName, "PNG");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    return !image.isNull() && buffer.open(QIODevice::WriteOnly) && image.save(&buffer, "PNG")
+           && SafeFile::writeAll(fileName, bytes, &m_error);
 }
 
 bool TKRPrinter::LoadFromFile(const QString &fileName)
@@ -449,9 +453,9 @@ bool TKRPrinter::SaveToFile(const QString &fileName)
     QMutexLocker guard(&stream.lock());
     // Written aside and renamed at the end, so a failed save leaves an
     // existing file of that name as it was.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Kan het bestand \"%1\" niet aanmaken: %2").arg(fileName, file.errorString());
+    SafeFile file(fileName);
+    if (!file.open()) {
+        m_error = file.errorString();
         return false;
     }
     const qint64 back = stream.position();
@@ -459,10 +463,10 @@ bool TKRPrinter::SaveToFile(const QString &fileName)
     QByteArray block(CopyBlock, Qt::Uninitialized);
     bool ok = true;
     for (qint64 n; ok && (n = stream.read(block.data(), CopyBlock)) > 0;)
-        ok = file.write(block.constData(), n) == n;
+        ok = file.write(block.constData(), n);
     stream.seek(back);
     if (!ok || !file.commit()) {
-        m_error = QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2").arg(fileName, file.errorString());
+        m_error = file.errorString();
         return false;
     }
     return true;

@@ -1,8 +1,9 @@
 #include "platform/inifile.h"
 
+#include "platform/safefile.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace korvel {
@@ -376,22 +377,9 @@ bool IniFile::save()
         m_error = QStringLiteral("Er is geen bestandsnaam opgegeven.");
         return false;
     }
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = QStringLiteral("Kan het bestand %1 niet schrijven: %2").arg(m_path, file.errorString());
-        return false;
-    }
-    const QByteArray bytes = toBytes();
-    // commit() alone reports success after a short write (disk full), so the
-    // buffered bytes are flushed and checked before the old file is replaced.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        m_error = QStringLiteral("Kan het bestand %1 niet schrijven: %2").arg(m_path, file.errorString());
-        file.cancelWriting();
-        file.commit(); // discards the temporary file
-        return false;
-    }
-    if (!file.commit()) {
-        m_error = QStringLiteral("Kan het bestand %1 niet schrijven: %2").arg(m_path, file.errorString());
+    SafeFile file(m_path);
+    if (!file.open() || !file.write(toBytes()) || !file.commit()) {
+        m_error = QStringLiteral("Kan het bestand %1 niet schrijven: %2").arg(m_path, file.errorReason());
         return false;
     }
     return true;

@@ -1,7 +1,8 @@
 #include "shell/formstorage.h"
 
+#include "platform/safefile.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <vector>
@@ -157,15 +158,13 @@ bool XmlFormStorage::save()
         QFile::remove(aside);
         QFile::copy(m_fileName, aside);
     }
-    QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QXmlStreamWriter xml(&file);
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     writeNode(xml, *m_root);
     xml.writeEndDocument();
-    if (xml.hasError() || !file.commit())
+    if (xml.hasError() || !SafeFile::writeAll(m_fileName, bytes))
         return false;
     m_clean = true;
     m_existed = true;

@@ -2,18 +2,24 @@
 
 #include "output/export/wmffilter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 #include "output/exportfilter.h"
+#include "output/krerror.h"
 #include "output/printer.h"
+#include "platform/data/adoconnection.h"
+#include "platform/safefile.h"
 #include "platform/userprompt.h"
 #include "report/design/designreport.h"
 #include "shell/hoofdscherm.h"
+#include "shell/parameterfile.h"
 #include "storage/reportdialog.h"
 #include "storage/reportprintform.h"
 
@@ -37,6 +43,69 @@ QStringList metafilePages(const QString &output)
             break;
     }
     return pages;
+}
+
+// Pages of an earlier, longer export must not pass for pages of this one;
+// they go only once the new pages are in place.
+void removeSurplusPages(const QString &output, const QStringList &written)
+{
+    for (bool enhanced : {false, true})
+        for (int n = 1;; ++n) {
+            const QString name = TKRWMFExportFilter::PageFileName(output, n, enhanced);
+            if (!QFileInfo::exists(name))
+                break;
+            if (!written.contains(name))
+                QFile::remove(name);
+        }
+}
+
+struct RunInput
+{
+    QString path;
+    QString description; // as the message names it
+};
+
+// The files a run reads; its output must never take their place.
+QList<RunInput> runInputs(const THoofdscherm &window, const QString &reportFile, const QString &executable)
+{
+    QList<RunInput> inputs = {{reportFile, QStringLiteral("het rapport")},
+                              {window.parameterFileName(), QStringLiteral("het parameterbestand")},
+                              {window.settingsFileName(), QStringLiteral("het instellingenbestand")},
+                              {executable, QStringLiteral("het programma")}};
+    const TConnectionPlan plan =
+        planConnection(connectionStringFromParameters(loadTextLines(window.parameterFileName())));
+    if (plan.qtDriver == QLatin1String("QSQLITE") && !plan.databaseName.isEmpty())
+        inputs.append({plan.databaseName, QStringLiteral("de database")});
+    return inputs;
+}
+
+// Compared by what the names lead to, so a link or a second name of the
+// same file is caught as well.
+bool sameFile(const QString &a, const QString &b)
+{
+    struct stat sa, sb;
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0
+           && ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Empty when the output destroys no input; else the message saying which.
+QString inputInTheWay(const QString &output, const QList<RunInput> &inputs)
+{
+    for (const RunInput &input : inputs)
+        if (sameFile(output, input.path))
+            return QStringLiteral("De uitvoer \"%1\" is %2 \"%3\": de export zou dat bestand vernietigen. "
+                                  "Kies een andere naam voor de uitvoer.")
+                .arg(output, input.description, input.path);
+    return QString();
+}
+
+QByteArray pngBytes(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG"))
+        return QByteArray();
+    return bytes;
 }
 
 } // namespace
@@ -195,6 +264,9 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
         return failure(BadArguments, QStringLiteral("Geen uitvoer opgegeven.\n") + Usage);
     if (!QFileInfo(reportFile).isFile())
         return failure(LoadFailed, QStringLiteral("Het rapport \"%1\" bestaat niet.").arg(reportFile));
+    if (const QString clash = inputInTheWay(output, runInputs(window, reportFile, environment.executablePath));
+        !clash.isEmpty())
+        return failure(BadArguments, clash);
     const QString folderProblem =
         format == QLatin1String("png") ? prepareFolder(output, true) : prepareFolder(QFileInfo(output).path(), false);
     if (!folderProblem.isEmpty())
@@ -214,19 +286,33 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
 
     HeadlessOutcome outcome;
     if (entry) {
+        // The previous output stays until the filter puts the finished file
+        // in its place.
         std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, output);
-        QFile::remove(output);
-        if (dynamic_cast<TKRWMFExportFilter *>(filter.get()))
-            for (const QString &page : metafilePages(output))
-                QFile::remove(page);
-        const bool ok = filter && report->RunExport(filter.get());
-        if (!generated(*report, ok, false)) {
-            // A half-written file must not pass for the report.
-            QFile::remove(output);
-            outcome = failure(RunFailed, runError(*report, prompt));
+        bool ok = false;
+        QString writeError, engineError;
+        try {
+            ok = filter && report->RunExport(filter.get());
+        } catch (const EKRFileError &error) {
+            writeError = error.message();
+        } catch (const EKRError &error) {
+            engineError = error.message();
         }
-        else if (const QStringList pages = metafilePages(output); !pages.isEmpty())
-            outcome.output = QStringLiteral("Geschreven: %1 pagina's als %2 …\n").arg(pages.size()).arg(pages.first());
+        auto *metafiles = dynamic_cast<TKRWMFExportFilter *>(filter.get());
+        if (!writeError.isEmpty())
+            outcome = failure(WriteFailed, writeError);
+        else if (!engineError.isEmpty())
+            outcome = failure(RunFailed, QStringLiteral("Fout in het rapport: ") + engineError);
+        else if (!generated(*report, ok, false))
+            outcome = failure(RunFailed, runError(*report, prompt));
+        else if (metafiles) {
+            removeSurplusPages(output, metafiles->WrittenFiles());
+            const QStringList pages = metafilePages(output);
+            if (pages.isEmpty())
+                outcome = failure(WriteFailed, QStringLiteral("Het rapport heeft geen pagina's om als metabestand te schrijven."));
+            else
+                outcome.output = QStringLiteral("Geschreven: %1 pagina's als %2 …\n").arg(pages.size()).arg(pages.first());
+        }
         else if (!QFileInfo::exists(output))
             outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" is niet geschreven.").arg(output));
         else
@@ -237,26 +323,33 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
             outcome = failure(RunFailed, runError(*report, prompt));
         } else if (format == QLatin1String("krp")) {
             if (!report->Printer()->SaveToFile(output))
-                outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" kan niet worden geschreven.").arg(output));
+                outcome = failure(WriteFailed, report->Printer()->errorString().isEmpty()
+                                                   ? QStringLiteral("Het bestand \"%1\" kan niet worden geschreven.").arg(output)
+                                                   : report->Printer()->errorString());
             else
                 outcome.output = QStringLiteral("Geschreven: %1 (%2 pagina's)\n").arg(output).arg(report->Printer()->PageCount());
         } else {
+            // Earlier pictures are replaced together once every page is ready.
             TKRPrinter *printer = report->Printer();
             const QString base = QFileInfo(reportFile).completeBaseName();
-            QStringList written;
+            SafeFileGroup pictures;
             for (int n = 1; n <= printer->PageCount(); ++n) {
                 const QString name = QDir(output).filePath(QStringLiteral("%1-%2.png").arg(base).arg(n, 3, 10, QLatin1Char('0')));
-                if (!printer->savePagePng(n, PngDotsPerInch, name)) {
-                    outcome = failure(WriteFailed, QStringLiteral("De afbeelding \"%1\" kan niet worden geschreven.").arg(name));
+                const QByteArray bytes = pngBytes(printer->renderPage(n, PngDotsPerInch));
+                if (bytes.isEmpty()) {
+                    outcome = failure(WriteFailed, QStringLiteral("De afbeelding \"%1\" kan niet worden gemaakt.").arg(name));
                     break;
                 }
-                written << name;
+                if (!pictures.add(name, bytes)) {
+                    outcome = failure(WriteFailed, pictures.errorString());
+                    break;
+                }
             }
-            if (outcome.exitCode != Success)
-                for (const QString &name : written)
-                    QFile::remove(name);
-            else
-                outcome.output = QStringLiteral("Geschreven: %1 pagina's in %2\n").arg(written.size()).arg(output);
+            const qsizetype count = pictures.targets().size();
+            if (outcome.exitCode == Success && !pictures.commit())
+                outcome = failure(WriteFailed, pictures.errorString());
+            if (outcome.exitCode == Success)
+                outcome.output = QStringLiteral("Geschreven: %1 pagina's in %2\n").arg(count).arg(output);
         }
     }
     dialog.ReleaseWindow();

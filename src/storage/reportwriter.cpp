@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QWidget>
 
 #include "platform/data/field.h"
+#include "platform/safefile.h"
 #include "platform/userprompt.h"
 #include "datasetup/runtimedatamodule.h"
 #include "report/report.h"
@@ -176,10 +176,9 @@ bool TKRReportWriter::SaveReport(const QString &fileName)
             m_lastSaveError = QStringLiteral("Het rapport kan niet worden geschreven.");
         return false;
     }
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorString());
-        file.cancelWriting();
+    SafeFile file(target);
+    if (!file.open() || !file.write(bytes) || !file.finish()) {
+        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorReason());
         return false;
     }
     if (m_saveBackupFiles && QFileInfo::exists(target)) {
@@ -190,12 +189,11 @@ bool TKRReportWriter::SaveReport(const QString &fileName)
         QFile::remove(backup);
         if (!QFile::copy(target, backup)) {
             m_lastSaveError = QStringLiteral("De reservekopie \"%1\" kan niet worden gemaakt.").arg(backup);
-            file.cancelWriting();
             return false;
         }
     }
     if (!file.commit()) {
-        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorString());
+        m_lastSaveError = QStringLiteral("Het rapport \"%1\" kan niet worden opgeslagen: %2").arg(target, file.errorReason());
         return false;
     }
     SetFileName(target);

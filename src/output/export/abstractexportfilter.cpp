@@ -102,38 +102,25 @@ QString TKRAbstractExportFilter::Cell(int line, int column) const
 
 void TKRAbstractExportFilter::OpenStream(const QString &fileName)
 {
-    m_stream = std::make_unique<QFile>(fileName);
-    if (fileName.isEmpty() || !m_stream->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        ThrowFileError(QStringLiteral("aanmaken"));
+    m_stream = std::make_unique<TKRExportFile>(fileName);
+    m_stream->open();
 }
 
 void TKRAbstractExportFilter::CloseStream()
 {
     if (!m_stream)
         return;
-    const bool ok = m_stream->flush() && m_stream->error() == QFileDevice::NoError;
-    m_stream->close();
-    if (!ok) {
-        const QString message = m_stream->errorString();
-        m_stream.reset();
-        throw EKRError(QStringLiteral("Het bestand \"%1\" kon niet worden geschreven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), message));
-    }
-    m_stream.reset();
+    // Gone whatever the commit says: a second close must not write again.
+    const std::unique_ptr<TKRExportFile> stream = std::move(m_stream);
+    stream->commit(Owner);
 }
 
 void TKRAbstractExportFilter::WriteBytes(const QByteArray &bytes)
 {
-    if (!m_stream || m_stream->write(bytes) != bytes.size())
-        ThrowFileError(QStringLiteral("schrijven"));
-}
-
-void TKRAbstractExportFilter::ThrowFileError(const QString &action) const
-{
-    const QString reason = m_stream && !m_stream->errorString().isEmpty() ? m_stream->errorString()
-                                                                          : QStringLiteral("geen bestandsnaam");
-    throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet %2: %3")
-                       .arg(QDir::toNativeSeparators(FileName), action, reason));
+    if (!m_stream)
+        throw EKRFileError(QStringLiteral("Het bestand \"%1\" kan niet worden geschreven: het is niet geopend")
+                               .arg(QDir::toNativeSeparators(FileName)));
+    m_stream->write(bytes);
 }
 
 } // namespace korvel

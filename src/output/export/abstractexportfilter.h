@@ -1,10 +1,10 @@
 #pragma once
 
+#include "output/export/exportfile.h"
 #include "output/export/positions.h"
 #include "output/exportfilter.h"
 
 #include <QColor>
-#include <QFile>
 #include <QFont>
 #include <QList>
 #include <memory>
@@ -29,8 +29,9 @@ struct TKRTextEntry
 // lines and columns (CSV, spreadsheet). A page is collected between NewPage
 // and EndPage and then written as a whole.
 //
-// File errors are thrown as EKRError with a Dutch message, so that they reach
-// the command that started the export.
+// File errors are thrown as EKRFileError with a Dutch message, so that they
+// reach the command that started the export; the file takes the target's
+// place only when the stream is closed at the end of a run that ended well.
 class TKRAbstractExportFilter : public TKRExportFilter
 {
     Q_OBJECT
@@ -65,10 +66,9 @@ protected:
     // the page.
     virtual void ProcessPage();
 
-    QFile *Stream() const { return m_stream.get(); }
+    bool StreamOpen() const { return m_stream && m_stream->isOpen(); }
     // Writes to the output stream; throws when the disk refuses.
     void WriteBytes(const QByteArray &bytes);
-    [[noreturn]] void ThrowFileError(const QString &action) const;
 
     QFont m_reportFont;
     QFont m_activeFont;
@@ -82,7 +82,7 @@ protected:
     bool m_pageProcessed = false;
 
 private:
-    std::unique_ptr<QFile> m_stream;
+    std::unique_ptr<TKRExportFile> m_stream;
     QList<TKRTextEntry> m_entries;
 };
 

@@ -2,10 +2,8 @@
 
 #include "output/export/exporthost.h"
 #include "output/export/exportsettings.h"
-#include "output/krerror.h"
+#include "output/export/exportfile.h"
 
-#include <QDir>
-#include <QFile>
 #include <cmath>
 
 namespace korvel {
@@ -67,11 +65,7 @@ void TKRAsciiExportFilter::EndPage()
 void TKRAsciiExportFilter::Finish()
 {
     TKRExportFilter::Finish();
-    const QByteArray bytes = encodeLines(Lines, TKRExportSettings::textEncoding());
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw EKRError(QStringLiteral("Het bestand \"%1\" kon niet worden geschreven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), file.errorString()));
+    TKRExportFile::writeWhole(FileName, encodeLines(Lines, TKRExportSettings::textEncoding()), Owner);
 }
 
 } // namespace korvel

@@ -1,10 +1,6 @@
 #include "output/export/csvfilter.h"
 
 #include "output/export/exportsettings.h"
-#include "output/krerror.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace korvel {
 
@@ -40,12 +36,10 @@ void TKRCommaSeparatedFilter::ProcessPage()
 
 void TKRCommaSeparatedFilter::Finish()
 {
+    // The lines go into the stream the run opened, which the base closes.
+    if (StreamOpen())
+        WriteBytes(encodeLines(Lines, TKRExportSettings::textEncoding()));
     TKRAbstractExportFilter::Finish();
-    const QByteArray bytes = encodeLines(Lines, TKRExportSettings::textEncoding());
-    QFile file(FileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() || !file.flush())
-        throw EKRError(QStringLiteral("Het bestand \"%1\" kon niet worden geschreven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), file.errorString()));
 }
 
 } // namespace korvel

@@ -1,8 +1,10 @@
 #include "output/export/htmlfilter.h"
 
+#include "output/export/exportfile.h"
 #include "output/export/exporthost.h"
 #include "output/krerror.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -27,7 +29,7 @@ QString safeFontName(const QString &name)
 
 QString attributeText(const QString &text)
 {
-    QString out = text;
+    QString out = markupSafeText(text);
     out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -133,7 +135,7 @@ QString TKRGHTMLDocumentFilter::EscapeText(const QString &text)
 {
     QString out;
     out.reserve(text.size() + 16);
-    for (QChar c : text) {
+    for (QChar c : markupSafeText(text)) {
         switch (c.unicode()) {
         case '&': out += QLatin1String("&amp;"); break;
         case '<': out += QLatin1String("&lt;"); break;
@@ -209,8 +211,6 @@ void TKRGHTMLDocumentFilter::SaveJpeg(const QImage &image, const QString &fileNa
     const QString path = QFileInfo(fileName).isAbsolute()
         ? fileName
         : QFileInfo(FileName).absoluteDir().filePath(fileName);
-    QImageWriter writer(path, "jpg");
-    writer.setQuality(90);
     const QImage rgb = image.hasAlphaChannel() ? [&] {
         QImage flat(image.size(), QImage::Format_RGB32);
         flat.fill(Qt::white);
@@ -219,10 +219,16 @@ void TKRGHTMLDocumentFilter::SaveJpeg(const QImage &image, const QString &fileNa
         return flat;
     }()
                                                : image;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpg");
+    writer.setQuality(90);
     if (rgb.isNull() || !writer.write(rgb))
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(path),
-                                rgb.isNull() ? QStringLiteral("lege afbeelding") : writer.errorString()));
+        throw EKRFileError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
+                               .arg(QDir::toNativeSeparators(path),
+                                    rgb.isNull() ? QStringLiteral("lege afbeelding") : writer.errorString()));
+    TKRExportFile::writeWhole(path, bytes, nullptr);
 }
 
 void TKRGHTMLDocumentFilter::AcceptGraphic(QObject *element, double x, double y)
@@ -296,7 +302,7 @@ void TKRGHTMLDocumentFilter::Finish()
     TKRTextEncoding encoding = TKRHTMLSettings::current().TextEncoding;
     if (encoding == TKRTextEncoding::DefaultEncoding)
         encoding = TKRTextEncoding::ASCIIEncoding;
-    writeDocumentFile(FileName, encodeLines(Lines, encoding));
+    writeDocumentFile(FileName, encodeLines(Lines, encoding), Owner);
     Lines.clear();
     TKRExportFilter::Finish();
 }

@@ -1,5 +1,7 @@
 #include "output/export/pdfexportsupport.h"
 
+#include "output/export/exportfile.h"
+
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 
@@ -7,7 +9,6 @@
 
 #include <QDir>
 #include <QMetaEnum>
-#include <QSaveFile>
 #include <QMetaProperty>
 #include <QObject>
 #include <QPixmap>
@@ -252,15 +253,9 @@ int documentFontSize(const QFont &font)
     return 10;
 }
 
-void writeDocumentFile(const QString &fileName, const QByteArray &bytes)
+void writeDocumentFile(const QString &fileName, const QByteArray &bytes, QObject *owner)
 {
-    QSaveFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()
-        || !file.commit()) {
-        const QString reason = fileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(fileName), reason));
-    }
+    TKRExportFile::writeWhole(fileName, bytes, owner);
 }
 
 QString hexColour(const QColor &colour)

@@ -105,9 +105,10 @@ int documentTextWidth(const QFont &font, const QString &text);
 // The font size in whole points.
 int documentFontSize(const QFont &font);
 
-// Writes the finished document in one go; a failure leaves no partial file
-// and throws EKRError with a Dutch message.
-void writeDocumentFile(const QString &fileName, const QByteArray &bytes);
+// Writes the finished document in one go through the filters' output file:
+// a failure leaves the previous file and throws EKRFileError with a Dutch
+// message; a stopped run of owner writes nothing.
+void writeDocumentFile(const QString &fileName, const QByteArray &bytes, QObject *owner);
 
 // A colour as "#RRGGBB".
 QString hexColour(const QColor &colour);

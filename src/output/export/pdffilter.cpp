@@ -1,16 +1,18 @@
 #include "output/export/pdffilter.h"
 
+#include "output/export/exportfile.h"
+
 #include "output/export/pdfencode.h"
 #include "output/export/pdffontmetrics.h"
 #include "output/krerror.h"
 #include "platform/formatsettings.h"
+#include "platform/safefile.h"
 #include "platform/textmeasure.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <cmath>
 
 namespace korvel {
@@ -170,9 +172,8 @@ void TKRPDFDocumentFilter::ClosePage()
     page.contentSize = page.content.size();
     page.encoded = true;
     if (!m_contentFile) {
-        m_contentFile = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/KRPDFXXXXXX"));
-        if (!m_contentFile->open())
-            m_contentFile.reset();
+        // Without a name, so that a killed export leaves nothing behind.
+        m_contentFile = openScratchFile();
     }
     if (m_contentFile) {
         const qint64 at = m_contentFile->size();
@@ -491,22 +492,17 @@ void TKRPDFDocumentFilter::Finish()
         BeginPage();
     ClosePage();
     // Written as it is built; a failure leaves no partial file.
-    QSaveFile file(FileName);
-    bool ok = !FileName.isEmpty() && file.open(QIODevice::WriteOnly);
-    if (ok)
-        BuildDocument(TKRPDFFilter::ProcessTextEncoding(), [&](const QByteArray &bytes) {
-            ok = ok && file.write(bytes) == bytes.size();
-        });
-    if (ok)
-        ok = file.commit();
-    else
-        file.cancelWriting();
-    if (!ok) {
-        const QString reason = FileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : file.errorString();
+    try {
+        if (!exportRunStopped(Owner)) {
+            TKRExportFile file(FileName);
+            file.open();
+            BuildDocument(TKRPDFFilter::ProcessTextEncoding(), [&](const QByteArray &bytes) { file.write(bytes); });
+            file.commit(Owner);
+        }
+    } catch (const EKRError &) {
         m_pages.clear();
         m_contentFile.reset();
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), reason));
+        throw;
     }
     m_contentFile.reset();
     m_pages.clear();

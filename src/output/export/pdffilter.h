@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QList>
 #include <QStringList>
-#include <QTemporaryFile>
+#include <QFile>
 
 #include <functional>
 #include <memory>
@@ -152,7 +152,7 @@ private:
     int m_startLength = 0;
 
     QList<Page> m_pages;
-    std::unique_ptr<QTemporaryFile> m_contentFile;
+    std::unique_ptr<QFile> m_contentFile;
     QStringList m_fonts;
     bool m_firstPage = true;
     bool m_pageBegun = false;

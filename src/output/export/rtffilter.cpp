@@ -108,22 +108,17 @@ QString TKRRTFExportFilter::EscapeText(const QString &text)
 
 void TKRRTFExportFilter::writeLine(const QString &line)
 {
-    const QByteArray bytes = line.toLatin1() + "\r\n";
-    if (!m_file || m_file->write(bytes) != bytes.size())
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), m_file ? m_file->errorString() : QString()));
+    if (!m_file)
+        throw EKRFileError(QStringLiteral("Het bestand \"%1\" kan niet worden geschreven: het is niet geopend")
+                               .arg(QDir::toNativeSeparators(FileName)));
+    m_file->write(line.toLatin1() + "\r\n");
 }
 
 void TKRRTFExportFilter::Start(int paperWidth, int paperLength, const QFont &font)
 {
     TKRExportFilter::Start(paperWidth, paperLength, font);
-    m_file = std::make_unique<QFile>(FileName);
-    if (FileName.isEmpty() || !m_file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString reason = FileName.isEmpty() ? QStringLiteral("geen bestandsnaam") : m_file->errorString();
-        m_file.reset();
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet aanmaken: %2")
-                           .arg(QDir::toNativeSeparators(FileName), reason));
-    }
+    m_file = std::make_unique<TKRExportFile>(FileName);
+    m_file->open();
 
     int paperH = 0, paperW = 0, paperCodeNumber = 0;
     int marginL = 720, marginR = 720, marginT = 720, marginB = 720;
@@ -295,13 +290,8 @@ void TKRRTFExportFilter::Finish()
     if (!m_file)
         return;
     writeLine(QStringLiteral("\\par }"));
-    const bool ok = m_file->flush() && m_file->error() == QFileDevice::NoError;
-    const QString reason = m_file->errorString();
-    m_file->close();
-    m_file.reset();
-    if (!ok)
-        throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet schrijven: %2")
-                           .arg(QDir::toNativeSeparators(FileName), reason));
+    const std::unique_ptr<TKRExportFile> file = std::move(m_file);
+    file->commit(Owner);
 }
 
 } // namespace korvel

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "output/export/exportfile.h"
 #include "output/exportfilter.h"
 
 #include <QColor>
-#include <QFile>
 #include <QHash>
 #include <QList>
 #include <memory>
@@ -66,7 +66,7 @@ private:
     int fontIndex(const QFont &font);
     QString runText(const Item &item) const;
 
-    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<TKRExportFile> m_file;
     QList<FontFamily> m_fonts;
     QHash<QString, int> m_fontIndexes; // family -> index, looked up once
     QList<QList<Item>> m_lines;

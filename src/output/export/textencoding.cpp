@@ -100,8 +100,32 @@ QByteArray encodeLines(const QStringList &lines, TKRTextEncoding encoding)
         all += line;
         all += QLatin1String("\r\n");
     }
+    // Readers take a text with NUL for binary, or cut it off there.
+    all.remove(QChar(u'\0'));
     // UTF-7 is stateful, so the whole text is encoded in one go.
     return byteOrderMark(encoding) + encodeText(all, encoding);
+}
+
+QString markupSafeText(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u)) {
+            if (i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+                out += text.at(i);
+                out += text.at(++i);
+            }
+            continue;
+        }
+        const bool allowed = (u >= 0x20 && !QChar::isLowSurrogate(u) && u != 0xFFFE && u != 0xFFFF) || u == '\t'
+                             || u == '\n' || u == '\r';
+        if (allowed)
+            out += text.at(i);
+    }
+    return out;
 }
 
 } // namespace korvel

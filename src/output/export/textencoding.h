@@ -33,6 +33,12 @@ QByteArray byteOrderMark(TKRTextEncoding encoding);
 QByteArray encodeText(const QString &text, TKRTextEncoding encoding);
 
 // A whole text file: the byte-order mark, then every line followed by CR LF.
+// NUL characters (which a database text may hold) are left out.
 QByteArray encodeLines(const QStringList &lines, TKRTextEncoding encoding);
+
+// The text without the characters an XML document cannot hold: control
+// characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
+// and halves of surrogate pairs.
+QString markupSafeText(const QString &text);
 
 } // namespace korvel

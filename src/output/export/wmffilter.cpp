@@ -1,13 +1,12 @@
 #include "output/export/wmffilter.h"
 
+#include "output/export/exportfile.h"
 #include "output/export/exporthost.h"
 #include "output/export/exportsettings.h"
 #include "output/export/gdimetafile.h"
 #include "output/krerror.h"
 #include "output/printer.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace korvel {
@@ -32,20 +31,20 @@ QString TKRWMFExportFilter::PageFileName(const QString &target, int page, bool e
 
 QStringList TKRWMFExportFilter::SavePages(TKRPrinter &printer, const QString &target, bool enhanced)
 {
-    QStringList written;
+    // The pages replace those of an earlier export together, once all are
+    // written.
+    SafeFileGroup pages;
     for (int n = 1; n <= printer.PageCount(); ++n) {
         const std::unique_ptr<PageMetafile> page = printer.PageByNumber(n);
         if (!page)
             continue;
         const QByteArray bytes = enhanced ? GdiMetafile::toEmf(*page) : GdiMetafile::toWmf(*page);
-        const QString name = PageFileName(target, n, enhanced);
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()
-            || !file.flush())
-            throw EKRError(QStringLiteral("Kan het bestand \"%1\" niet aanmaken: %2")
-                               .arg(QDir::toNativeSeparators(name), file.errorString()));
-        written.append(name);
+        if (!pages.add(PageFileName(target, n, enhanced), bytes))
+            throw EKRFileError(pages.errorString());
     }
+    const QStringList written = pages.targets();
+    if (!pages.commit())
+        throw EKRFileError(pages.errorString());
     return written;
 }
 
@@ -55,7 +54,7 @@ void TKRWMFExportFilter::Finish()
     m_written.clear();
     TKRExportHost *host = exportHost(Owner);
     TKRPrinter *store = host ? host->exportPageStore() : nullptr;
-    if (store)
+    if (store && !exportRunStopped(Owner))
         m_written = SavePages(*store, FileName, TKRExportSettings::enhanced());
 }
 

@@ -183,7 +183,7 @@ void TKRXLSFilter::OpenStream(const QString &fileName)
 
 void TKRXLSFilter::CloseStream()
 {
-    if (Stream())
+    if (StreamOpen())
         WriteBytes(RecordEndOfFile());
     TKRAbstractExportFilter::CloseStream();
 }

@@ -131,7 +131,9 @@ QString TKRXDocumentFilter::GetFilterName() const { return QStringLiteral("KRX d
 
 QString TKRXDocumentFilter::EscapeText(const QString &text)
 {
-    QString out = text;
+    // Every text of the document passes here, so no input can make it
+    // ill-formed.
+    QString out = markupSafeText(text);
     out.replace(QLatin1Char('&'), QLatin1String("&amp;"));
     out.replace(QLatin1Char('<'), QLatin1String("&lt;"));
     out.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -334,7 +336,7 @@ void TKRXDocumentFilter::Finish()
     OpenPageIfNone();
     AddLine(QStringLiteral("</Page>"));
     AddLine(QStringLiteral("</KXDocument>"));
-    writeDocumentFile(FileName, encodeLines(Lines, TKRXMLSFilter::ProcessTextEncoding()));
+    writeDocumentFile(FileName, encodeLines(Lines, TKRXMLSFilter::ProcessTextEncoding()), Owner);
     Lines.clear();
     TKRExportFilter::Finish();
 }
