@@ -221,8 +221,7 @@ void TKRRTFExportFilter::TextOut(const QFont &font, const QColor &, double x, do
     item.italic = font.italic();
     item.underline = font.underline();
     item.strikeOut = font.strikeOut();
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : exportCharacterSize(font) / 3.5277777777777777778;
-    item.size = int(std::nearbyint(points * 2));
+    item.size = exportFontPoints(font) * 2;
     QList<Item> &line = m_lines[qsizetype(lineIndex)];
     qsizetype at = 0;
     while (at < line.size() && line.at(at).x <= x)
