@@ -188,7 +188,14 @@ void boldText(TKRDesignLabel *label)
 TKRDesignBand *headings(ReportHost &h, const QString &name, const QList<std::tuple<QString, double, double, bool>> &columns)
 {
     TKRDesignBand *band = h.band(rbColumnHeader, name, 70);
-    band->Frame()->SetDrawBottom(true);
+    auto *rule = new TKRDesignShape(&h, band);
+    rule->setObjectName(QStringLiteral("Kopstreep"));
+    rule->SetShape(krsHorLine);
+    rule->Size()->SetNative(TKRPrintableSize::iLeft, 0);
+    rule->Size()->SetNative(TKRPrintableSize::iTop, 60);
+    rule->Size()->SetNative(TKRPrintableSize::iWidth, 1900);
+    rule->Size()->SetNative(TKRPrintableSize::iHeight, 10);
+    rule->show();
     int n = 0;
     for (const auto &[caption, left, width, right] : columns) {
         TKRDesignLabel *l = h.label(band, QStringLiteral("Kop%1").arg(++n), caption, left, 15, width);
