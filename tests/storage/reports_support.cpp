@@ -378,6 +378,8 @@ void buildChauffeurs(ReportHost &h)
     }
 
     TKRDesignBand *detail = h.band(rbDetail, QStringLiteral("Ritregel"), 50);
+    // Never a driver's heading alone at the foot of a page.
+    driver->SetLinkBand(detail);
     h.field(detail, QStringLiteral("Datum"), rides, QStringLiteral("rit_datum"), 100, 2, 250);
     h.field(detail, QStringLiteral("Tijd"), rides, QStringLiteral("tijd"), 380, 2, 150);
     h.field(detail, QStringLiteral("Van"), rides, QStringLiteral("rit_ophaalplaats"), 560, 2, 450);
