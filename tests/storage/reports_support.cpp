@@ -184,18 +184,25 @@ void boldText(TKRDesignLabel *label)
     label->Font()->SetStyle(TFontStyles(TKREnums::fsBold));
 }
 
+// A line across the band, drawn by an element: a band's bottom frame line
+// lies under the background of the band that follows.
+void rule(ReportHost &h, TKRCustomBand *band, const QString &name, double top)
+{
+    auto *line = new TKRDesignShape(&h, band);
+    line->setObjectName(name);
+    line->SetShape(krsHorLine);
+    line->Size()->SetNative(TKRPrintableSize::iLeft, 0);
+    line->Size()->SetNative(TKRPrintableSize::iTop, top);
+    line->Size()->SetNative(TKRPrintableSize::iWidth, 1900);
+    line->Size()->SetNative(TKRPrintableSize::iHeight, 10);
+    line->show();
+}
+
 // Column headings set off from the data: bold, with a rule below them.
 TKRDesignBand *headings(ReportHost &h, const QString &name, const QList<std::tuple<QString, double, double, bool>> &columns)
 {
     TKRDesignBand *band = h.band(rbColumnHeader, name, 70);
-    auto *rule = new TKRDesignShape(&h, band);
-    rule->setObjectName(QStringLiteral("Kopstreep"));
-    rule->SetShape(krsHorLine);
-    rule->Size()->SetNative(TKRPrintableSize::iLeft, 0);
-    rule->Size()->SetNative(TKRPrintableSize::iTop, 60);
-    rule->Size()->SetNative(TKRPrintableSize::iWidth, 1900);
-    rule->Size()->SetNative(TKRPrintableSize::iHeight, 10);
-    rule->show();
+    rule(h, band, QStringLiteral("Kopstreep"), 60);
     int n = 0;
     for (const auto &[caption, left, width, right] : columns) {
         TKRDesignLabel *l = h.label(band, QStringLiteral("Kop%1").arg(++n), caption, left, 15, width);
@@ -359,8 +366,8 @@ void buildChauffeurs(ReportHost &h)
     driver->SetMaster(h.report);
     driver->SetReprintOnNewPage(true);
     driver->Size()->SetNative(TKRBandSize::iHeight, 140);
-    driver->Frame()->SetDrawBottom(true);
     driver->show();
+    rule(h, driver, QStringLiteral("Kopstreep"), 130);
     h.field(driver, QStringLiteral("Naam"), rides, QStringLiteral("naam"), 0, 25, 800)
         ->Font()->SetStyle(TFontStyles(TKREnums::fsBold));
     h.expression(driver, QStringLiteral("Telefoonnummer"), QStringLiteral("'Telefoon: ' + Ritten.chf_telefoon"), 900, 25, 600);
