@@ -129,7 +129,8 @@ HeadlessOutcome failure(int code, const QString &message)
 }
 
 // Nobody can answer a dialog here: messages go to the error output, every
-// question is declined and every input box cancelled.
+// question is declined, and an input box takes the value it proposes (a
+// report's parameter with its default) or, proposing none, is cancelled.
 class HeadlessPrompt : public UserPrompt
 {
 public:
@@ -143,8 +144,10 @@ public:
         messages << QStringLiteral("Vraag zonder antwoord: ") + text;
         return withCancel ? Answer::Cancel : Answer::No;
     }
-    std::optional<QString> askText(QWidget *, const QString &title, const QString &label, const QString &) override
+    std::optional<QString> askText(QWidget *, const QString &title, const QString &label, const QString &initial) override
     {
+        if (!initial.isEmpty())
+            return initial;
         messages << QStringLiteral("Invoer gevraagd zonder venster: ") + label;
         return std::nullopt;
     }

@@ -16,7 +16,8 @@ mkdir -p "$out"
 flags="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
        -I$root/src $(pkg-config --cflags Qt6Core)"
 sources="$root/src/storage/stream/streamvalue.cpp $root/src/storage/stream/textreader.cpp
-         $root/src/storage/stream/textwriter.cpp $root/src/storage/stream/binaryform.cpp"
+         $root/src/storage/stream/textwriter.cpp $root/src/storage/stream/binaryform.cpp
+         $root/src/storage/stream/colournames.cpp"
 for target in fuzz_text fuzz_binary; do
     clang++ $flags "$here/$target.cpp" $sources $(pkg-config --libs Qt6Core) -o "$out/$target"
 done

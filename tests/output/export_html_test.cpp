@@ -300,6 +300,11 @@ TEST(ExportHtml, ShapesBecomeBlocks)
          {QStringLiteral("<DIV style=\"position:absolute;left:120px;top:30px;height:50px;width:3px; background-color: #FF0000\"></div>")}},
         {shape(shapetype::krsCircle, true), {}},
         {shape(shapetype::krsRoundRect, true), {}},
+        // A band's white background on the white page, or one of height 0,
+        // draws nothing and is left out.
+        {[&] { TKRDocumentGraphic g = shape(shapetype::krsRectangle, true); g.brushColour = Qt::white; return g; }(), {}},
+        {[&] { TKRDocumentGraphic g = shape(shapetype::krsRectangle, true); g.height = 0; return g; }(), {}},
+        {[&] { TKRDocumentGraphic g = shape(shapetype::krsHorLine, false); g.width = 0; return g; }(), {}},
     };
     for (const Case &c : cases) {
         QTemporaryDir dir;
@@ -328,4 +333,46 @@ TEST(ExportHtml, AnUnwritablePictureStopsTheExport)
     TKRGHTMLDocumentFilter filter(path);
     EXPECT_THROW(runWithGraphics(filter, nullptr, {{{elements.add(logo), {0, 0}}}}), EKRError);
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The title is the report's, or the file's name; never the folder it went to.
+TEST(ExportHtml, TitleNamesTheReport)
+{
+    const struct
+    {
+        const char *reportTitle;
+        const char *title;
+    } cases[] = {
+        {"Omzet per maand & chauffeur", " <title>Omzet per maand &amp; chauffeur</title>"},
+        {"", " <title>lijst.htm</title>"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lijst.htm"));
+        FakeExportReport report;
+        report.geometry = FakeExportReport::a4();
+        report.setProperty("ReportTitle", QString::fromUtf8(c.reportTitle));
+        TKRGHTMLDocumentFilter filter(path);
+        runExport(filter, {{ExportText{254, 508, QStringLiteral("x")}}}, &report);
+        const QStringList lines = QString::fromLatin1(readAll(path)).split(QStringLiteral("\r\n"));
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(c.title))) << lines.mid(0, 5).join('|').toStdString();
+    }
+}
+
+// A text that shows nothing gets no block.
+TEST(ExportHtml, BlankTextsAreLeftOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.htm"));
+    FakeExportReport report;
+    report.geometry = FakeExportReport::a4();
+    TKRGHTMLDocumentFilter filter(path);
+    runExport(filter,
+              {{ExportText{254, 508, QString()}, ExportText{254, 608, QStringLiteral("   ")},
+                ExportText{254, 708, QStringLiteral("Totaal")}}},
+              &report);
+    const QString html = QString::fromLatin1(readAll(path));
+    EXPECT_EQ(html.count(QStringLiteral("<div ")), 1) << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("</DIV>")), 1);
+    EXPECT_TRUE(html.contains(QStringLiteral("\r\nTotaal\r\n</DIV>")));
 }

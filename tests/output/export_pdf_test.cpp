@@ -12,6 +12,7 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -297,9 +298,16 @@ TEST(ExportPdf, FontDescriptorComesFromTheFontTables)
 {
     const TTFontrec arial = pdfFontMetrics(QStringLiteral("Arial"), false, false, 1, QStringLiteral("Arial"));
     // Liberation Sans stands in for Arial with the same metrics: 2048 units
-    // per em, a space of 569 units, "W" of 1933.
-    EXPECT_NEAR(arial.Widths[' '], 284.5, 0.5); // 569 / 2048 * 1024
-    EXPECT_EQ(arial.Widths['W'], 966);
+    // per em; PDF widths are thousandths of the em.
+    const struct { char code; int width; } widths[] = {
+        {' ', 278}, // 569 units
+        {'W', 944}, // 1933
+        {'A', 667}, // 1366
+        {'0', 556}, // 1139, every digit alike
+        {'9', 556},
+    };
+    for (const auto &w : widths)
+        EXPECT_EQ(arial.Widths[uchar(w.code)], w.width) << w.code;
     EXPECT_GT(arial.Ascent, 700);
     EXPECT_LT(arial.Descent, -150);
     EXPECT_LT(arial.FontBBox[0], 0);
@@ -367,6 +375,37 @@ TEST(ExportPdf, AlignedTextsEndAtOrCentreOnTheirPosition)
     EXPECT_NEAR(left.first, anchor, 1.0);
 }
 
+// Viewers place the glyphs of a font that is not embedded by its /Widths:
+// a text must come out as long as the font makes it, or it leaves its frame.
+TEST(ExportPdf, TextsAreAsWideAsTheirFont)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("breedte.pdf"));
+    Report report;
+    TKRPDFDocumentFilter filter(path);
+    const QString word = QStringLiteral("Wolterszorgvervoer1234567890");
+    runExport(filter, {{ExportText{200, 500, word, 0}}}, &report.host);
+
+    const QString text = QString::fromLatin1(readAll(path));
+    const QRegularExpressionMatch widths =
+        QRegularExpression(QStringLiteral("/Widths \\[ \r\n([-\\d ]+) \\]")).match(text);
+    ASSERT_TRUE(widths.hasMatch());
+    const QStringList perCode = widths.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_EQ(perCode.size(), 256);
+    EXPECT_EQ(perCode.at('A'), QStringLiteral("667"));
+    EXPECT_EQ(perCode.at('5'), QStringLiteral("556"));
+
+    const ProcessResult r = runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"[\\d.]+\" xMax=\"([\\d.]+)\"[^>]*>") + word)
+            .match(QString::fromUtf8(r.out));
+    ASSERT_TRUE(box.hasMatch()) << r.out.toStdString();
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(1000);
+    const double expected = QFontMetricsF(font).horizontalAdvance(word) / 100.0; // at 10 points
+    EXPECT_NEAR(box.captured(2).toDouble() - box.captured(1).toDouble(), expected, 0.5);
+}
+
 TEST(ExportPdf, ShapesAreDrawnWhereTheElementsLie)
 {
     FakeElements elements;
@@ -401,6 +440,9 @@ TEST(ExportPdf, ShapesAreDrawnWhereTheElementsLie)
     EXPECT_GE(fill, 0);
     EXPECT_GT(stroke, fill);
     EXPECT_FALSE(text.contains(QStringLiteral("1.00 1.00 0.00 rg")));
+    // Rectangles give their line width with two decimals: 2 px at 96 dpi.
+    EXPECT_EQ(text.count(QStringLiteral("\r\n1.50 w\r\n")), 4) << "two paths for each of the two rectangles";
+    EXPECT_FALSE(text.contains(QStringLiteral("1.500000 w")));
 
     const QImage page = renderPage(path, 1, 96);
     ASSERT_FALSE(page.isNull());

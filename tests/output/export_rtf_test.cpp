@@ -42,7 +42,7 @@ TEST(RtfExport, HeaderDescribesTheReportPage)
                              "\\red0\\green0\\blue255;\\red255\\green0\\blue255;\\red0\\green255\\blue255;"
                              "\\red192\\green192\\blue192;\\red128\\green128\\blue128;\\red255\\green255\\blue255;}"));
     EXPECT_EQ(lines[11], QStringLiteral("\\deflang1033"));
-    EXPECT_EQ(lines.last(), QStringLiteral("\\par }"));
+    EXPECT_EQ(lines.last(), QStringLiteral("\\pard\\plain\\fs1\\par }"));
 
     // Landscape, and no report at all.
     report.geometry.landscape = true;
@@ -72,7 +72,9 @@ TEST(RtfExport, ParagraphsTabStopsAndRuns)
     // the left margin, plus 20; runs in x order.
     EXPECT_EQ(lines.value(at + 1), QStringLiteral("\\pard\\plain\\sb1084\\tql\\tx587\\tqr\\tx2288"));
     const QString runs = lines.value(at + 2);
-    EXPECT_TRUE(runs.startsWith(QStringLiteral("{\\plain\\tab\\plain"))) << runs.toStdString();
+    // The opening tab in the first run's font and size, not the default's.
+    EXPECT_TRUE(runs.contains(QRegularExpression(QStringLiteral("^\\{\\\\plain\\\\f\\d+\\\\fs20\\\\tab\\\\plain"))))
+        << runs.toStdString();
     EXPECT_TRUE(runs.contains(QStringLiteral("\\fs20\\b\\cf9  \\{a\\}\\\\b\\tab\\plain"))) << runs.toStdString();
     EXPECT_TRUE(runs.endsWith(QStringLiteral("\\fs20\\cf9  rechts{\\fs1\\par}}"))) << runs.toStdString();
 }
@@ -86,7 +88,7 @@ TEST(RtfExport, EmptyPageWritesNoParagraphAndNoPageBreak)
     runExport(filter, {{}, {{100, 300, QStringLiteral("een")}}, {}, {{100, 300, QStringLiteral("twee")}}});
     const QStringList lines = fileLines(filter.FileName);
     EXPECT_EQ(lines.count(QStringLiteral("{\\page }")), 1);
-    EXPECT_EQ(lines.filter(QStringLiteral("\\pard")).size(), 2);
+    EXPECT_EQ(lines.filter(QStringLiteral("\\tx")).size(), 2) << "two paragraphs of text";
     const qsizetype first = lines.indexOf(QRegularExpression(QStringLiteral(".* een\\{.*")));
     const qsizetype pageBreak = lines.indexOf(QStringLiteral("{\\page }"));
     const qsizetype second = lines.indexOf(QRegularExpression(QStringLiteral(".* twee\\{.*")));

@@ -131,3 +131,38 @@ TEST_F(TextExport, EveryEncodingSettingReadsBack)
         EXPECT_EQ(pythonDecode(body, QString::fromLatin1(c.codec)), c.expected + QStringLiteral("\r\n")) << c.codec;
     }
 }
+
+// The report font of Height -13 is 9.75 points, which every export writes as
+// 10: the grid is cut from that same whole-point size, so a text 70 mm from
+// the paper's edge lands in column 34 (at 9.75 points it drifted to 35).
+TEST_F(TextExport, TheCharacterCellComesFromTheWholePointSize)
+{
+    auto points = [](double size) {
+        QFont f(QStringLiteral("Arial"));
+        f.setPointSizeF(size);
+        return f;
+    };
+    QFont pixels(QStringLiteral("Arial"));
+    pixels.setPixelSize(13);
+    const struct
+    {
+        const char *name;
+        QFont reportFont;
+        QString line;
+    } cases[] = {
+        {"10 points", points(10), QString(34, QLatin1Char(' ')) + QStringLiteral("Adres")},
+        {"9.75 points, the report's Height -13", points(9.75), QString(34, QLatin1Char(' ')) + QStringLiteral("Adres")},
+        {"13 pixels", pixels, QString(34, QLatin1Char(' ')) + QStringLiteral("Adres")},
+        {"12 points", points(12), QString(28, QLatin1Char(' ')) + QStringLiteral("Adres")},
+    };
+    for (const auto &c : cases) {
+        TKRAsciiExportFilter filter(dir.filePath(QStringLiteral("cel.txt")));
+        filter.Start(2100, 2970, c.reportFont);
+        filter.EndPage();
+        filter.NewPage();
+        filter.TextOut(c.reportFont, QColor(Qt::white), 700, 300, 0, QStringLiteral("Adres"));
+        filter.EndPage();
+        filter.Finish();
+        EXPECT_EQ(filter.Document(), QStringList{c.line}) << c.name;
+    }
+}

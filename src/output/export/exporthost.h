@@ -63,8 +63,11 @@ public:
 // The host behind a filter's owner, or nullptr.
 TKRExportHost *exportHost(QObject *owner);
 
+// The font size in whole points, as every export writes it (10 when unset).
+int exportFontPoints(const QFont &font);
+
 // Width and height of the character cell the text-like filters lay texts out
-// in: the font size in points converted to 0.1 mm (10 when the size is unset).
+// in: the font size in points converted to 0.1 mm.
 double exportCharacterSize(const QFont &font);
 
 } // namespace korvel

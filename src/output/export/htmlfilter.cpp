@@ -109,7 +109,7 @@ void TKRGHTMLDocumentFilter::Start(int paperWidth, int paperLength, const QFont 
     const QString charset = charsetName(TKRHTMLSettings::current().TextEncoding);
     if (!charset.isEmpty())
         Lines << QStringLiteral(" <meta charset=\"%1\">").arg(charset);
-    Lines << QStringLiteral(" <title>") + EscapeText(FileName).replace(QLatin1String("&nbsp;"), QLatin1String(" "))
+    Lines << QStringLiteral(" <title>") + EscapeText(DocumentTitle()).replace(QLatin1String("&nbsp;"), QLatin1String(" "))
                  + QStringLiteral("</title>");
     Lines << QStringLiteral("</head>");
     QString body = QStringLiteral("<body ") + QStringLiteral(" bgcolor=\"") + ColourText(BodyColour) + QStringLiteral("\" ");
@@ -118,6 +118,23 @@ void TKRGHTMLDocumentFilter::Start(int paperWidth, int paperLength, const QFont 
     if (!ExtraBodyText.isEmpty())
         body += ExtraBodyText;
     Lines << body + QStringLiteral(">");
+}
+
+QString TKRGHTMLDocumentFilter::DocumentTitle() const
+{
+    // A browser shows the title on its tab; the folder the file was written
+    // to says nothing to whoever receives it.
+    const QString title = Owner ? Owner->property("ReportTitle").toString().trimmed() : QString();
+    return title.isEmpty() ? QFileInfo(FileName).fileName() : title;
+}
+
+bool TKRGHTMLDocumentFilter::DrawsNothing(int width, int height, const QColor &colour) const
+{
+    // Every band paints its background, and a detail band of height 0 does
+    // so for every record: thousands of blocks nobody can see.
+    if (width <= 0 || height <= 0)
+        return true;
+    return BackgroundPicture.isEmpty() && (colour.rgb() & 0xFFFFFF) == (BodyColour.rgb() & 0xFFFFFF);
 }
 
 void TKRGHTMLDocumentFilter::EndPage()
@@ -155,6 +172,8 @@ QString TKRGHTMLDocumentFilter::ColourText(const QColor &colour)
 void TKRGHTMLDocumentFilter::TextOut(const QFont &font, const QColor &, double x, double y, int alignment,
                                      const QString &text)
 {
+    if (text.trimmed().isEmpty())
+        return;
     int left = m_device.deviceX(x);
     const int top = PageOffset(m_device.deviceY(y));
     if (alignment == 1)
@@ -186,6 +205,8 @@ QString TKRGHTMLDocumentFilter::BlockStart(int left, int top) const
 
 void TKRGHTMLDocumentFilter::AddRule(int left, int top, int penWidth, int width, const QColor &colour)
 {
+    if (DrawsNothing(width, std::max(1, penWidth), colour))
+        return;
     Lines << BlockStart(left, top)
             + QStringLiteral("px;height:%1px;\"><hr width=\"%2").arg(penWidth).arg(width)
             + QStringLiteral("\" size=\"%1\" color=\"").arg(penWidth) + ColourText(colour)
@@ -194,6 +215,8 @@ void TKRGHTMLDocumentFilter::AddRule(int left, int top, int penWidth, int width,
 
 void TKRGHTMLDocumentFilter::AddBar(int left, int top, int height, int width, const QColor &colour)
 {
+    if (DrawsNothing(width, height, colour))
+        return;
     Lines << BlockStart(left, top) + QStringLiteral("px;height:%1px;width:%2").arg(height).arg(width)
             + QStringLiteral("px; background-color: ") + ColourText(colour) + QStringLiteral("\"></div>");
 }

@@ -75,6 +75,10 @@ public:
 
 private:
     int PageOffset(double y) const;
+    // The report's title, or the file's name when the report has none.
+    QString DocumentTitle() const;
+    // A block of this size and colour leaves the page as it was.
+    bool DrawsNothing(int width, int height, const QColor &colour) const;
     QString PictureFileName(const QString &name) const;
     void SaveJpeg(const QImage &image, const QString &fileName);
     QString BlockStart(int left, int top) const;

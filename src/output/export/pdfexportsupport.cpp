@@ -1,7 +1,7 @@
 #include "output/export/pdfexportsupport.h"
 
 #include "output/export/exportfile.h"
-
+#include "output/export/exporthost.h"
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 
@@ -246,11 +246,7 @@ int documentTextWidth(const QFont &font, const QString &text)
 
 int documentFontSize(const QFont &font)
 {
-    if (font.pointSizeF() > 0)
-        return int(std::nearbyint(font.pointSizeF()));
-    if (font.pixelSize() > 0)
-        return int(std::nearbyint(font.pixelSize() * 72.0 / TextMeasure::Dpi));
-    return 10;
+    return exportFontPoints(font);
 }
 
 void writeDocumentFile(const QString &fileName, const QByteArray &bytes, QObject *owner)

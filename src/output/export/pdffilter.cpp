@@ -412,7 +412,7 @@ void TKRPDFDocumentFilter::AddShapeLines(const TPDFItemRec &item, long double Y)
                                            : ColourText(item.strokeColour) + QLatin1String(" RG");
     switch (item.shapeCode) {
     case 0:
-        lines.append(fmt("%f w", item.lineWidth));
+        lines.append(fmt("%.2f w", item.lineWidth));
         lines.append(colourLine);
         lines.append(QStringLiteral("%1 %2 %3 %4 re ")
                          .arg(trunc(x))

@@ -133,12 +133,17 @@ TTFontrec pdfFontMetrics(const QRawFont &raw, const QString &name, int charset, 
         const QList<quint32> one = raw.glyphIndexesForString(QString(characters[code]));
         glyphs[code] = one.isEmpty() ? 0 : one.first();
     }
-    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs, QRawFont::SeparateAdvances);
-    if (advances.size() != 256)
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(
+        glyphs, QRawFont::LayoutFlags(QRawFont::SeparateAdvances | QRawFont::UseDesignMetrics));
+    if (advances.size() != 256 || !(raw.pixelSize() > 0))
         throw EKRError(QStringLiteral("Font widths for \"%1\" not obtainable (%2)")
                            .arg(name, QStringLiteral("de tekenbreedtes zijn niet te lezen")));
+    // A viewer places the glyphs of a font that is not embedded by these
+    // widths, which PDF counts in thousandths of the em; widths at the
+    // 1024-unit height would make every text 2.4 % longer than its frame.
+    const double perEm = 1000.0 / raw.pixelSize();
     for (int code = 0; code <= 255; ++code)
-        rec.Widths[code] = int(std::nearbyint(advances[code].x()));
+        rec.Widths[code] = int(std::nearbyint(advances[code].x() * perEm));
     return rec;
 }
 

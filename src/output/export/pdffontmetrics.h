@@ -7,8 +7,10 @@ class QRawFont;
 
 namespace korvel {
 
-// The metrics of one referenced font, in units of a 1024-unit character
-// height, as the PDF font object and its descriptor carry them.
+// The metrics of one referenced font as the PDF font object and its
+// descriptor carry them: the widths in thousandths of the em, ascent and
+// descent in units of a 1024-unit character height, the font box in the
+// font's own units.
 struct TTFontrec
 {
     int FirstChar = 0;

@@ -216,8 +216,7 @@ void TKRRTFExportFilter::TextOut(const QFont &font, const QColor &, double x, do
     item.italic = font.italic();
     item.underline = font.underline();
     item.strikeOut = font.strikeOut();
-    const double points = font.pointSizeF() > 0 ? font.pointSizeF() : exportCharacterSize(font) / 3.5277777777777777778;
-    item.size = int(std::nearbyint(points * 2));
+    item.size = exportFontPoints(font) * 2;
     QList<Item> &line = m_lines[qsizetype(lineIndex)];
     qsizetype at = 0;
     while (at < line.size() && line.at(at).x <= x)
@@ -249,6 +248,18 @@ QString TKRRTFExportFilter::runText(const Item &item) const
     return run + QLatin1Char(' ') + item.text;
 }
 
+QString TKRRTFExportFilter::leadingFormat(const Item &first) const
+{
+    // The tab that opens a line is set before the run's own format: left in
+    // the document's default font (the first of the font table) at 12
+    // points, it made every line as high as that font, and a two-page report
+    // ran onto a third page in word processors.
+    QString format;
+    if (first.fontIndex >= 0)
+        format += QStringLiteral("\\f%1").arg(first.fontIndex);
+    return format + QStringLiteral("\\fs%1").arg(first.size);
+}
+
 void TKRRTFExportFilter::EndPage()
 {
     if (m_previousPageWritten)
@@ -278,7 +289,7 @@ void TKRRTFExportFilter::EndPage()
             runs += runText(item);
         }
         writeLine(paragraph);
-        writeLine(QStringLiteral("{\\plain") + runs + QStringLiteral("{\\fs1\\par}}"));
+        writeLine(QStringLiteral("{\\plain") + leadingFormat(line.first()) + runs + QStringLiteral("{\\fs1\\par}}"));
         m_previousPageWritten = true;
     }
     m_lines = QList<QList<Item>>(qMax(0, m_lineCount));
@@ -289,7 +300,10 @@ void TKRRTFExportFilter::Finish()
     TKRExportFilter::Finish();
     if (!m_file)
         return;
-    writeLine(QStringLiteral("\\par }"));
+    // The closing paragraph would otherwise take the format of the last
+    // line, and the space before a page footer pushed it onto a page of
+    // its own.
+    writeLine(QStringLiteral("\\pard\\plain\\fs1\\par }"));
     const std::unique_ptr<TKRExportFile> file = std::move(m_file);
     file->commit(Owner);
 }

@@ -65,6 +65,7 @@ private:
     void writeLine(const QString &line);
     int fontIndex(const QFont &font);
     QString runText(const Item &item) const;
+    QString leadingFormat(const Item &first) const;
 
     std::unique_ptr<TKRExportFile> m_file;
     QList<FontFamily> m_fonts;

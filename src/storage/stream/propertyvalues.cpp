@@ -1,5 +1,7 @@
 #include "storage/stream/propertyvalues.h"
 
+#include "storage/stream/colournames.h"
+
 #include <QDateTime>
 #include <QMetaEnum>
 
@@ -213,6 +215,14 @@ bool valueToProperty(const Value &value, const QMetaProperty &property, QVariant
         return ok;
     }
     const int id = type.id();
+    // The binary form carries a colour written by name as an identifier.
+    if (id == QMetaType::Int && value.kind == Value::Kind::Ident && isColourProperty(QLatin1String(property.name()))) {
+        int colour = 0;
+        if (!colourOfName(value.text, &colour))
+            return false;
+        *out = QVariant(colour);
+        return true;
+    }
     if (isIntegerType(id)) {
         if (value.kind != Value::Kind::Integer || !integerFits(id, value.integer))
             return false;

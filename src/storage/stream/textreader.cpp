@@ -1,5 +1,7 @@
 #include "storage/stream/textform.h"
 
+#include "storage/stream/colournames.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -151,6 +153,12 @@ private:
         p.name = decodeIdent(name);
         expectSymbol('=');
         p.value = value(depth + 1);
+        if (p.value.kind == Value::Kind::Ident && isColourProperty(p.name)) {
+            int colour = 0;
+            if (!colourOfName(p.value.text, &colour))
+                fail(QStringLiteral("onbekende kleur \"%1\"").arg(p.value.text));
+            p.value = Value::fromInteger(colour);
+        }
         return p;
     }
 
