@@ -195,8 +195,7 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
         return failure(BadArguments, QStringLiteral("Geen uitvoer opgegeven.\n") + Usage);
     if (!QFileInfo(reportFile).isFile())
         return failure(LoadFailed, QStringLiteral("Het rapport \"%1\" bestaat niet.").arg(reportFile));
-    const QString folderProblem =
-        format == QLatin1String("png") ? prepareFolder(output, true) : prepareFolder(QFileInfo(output).path(), false);
+    const QString folderProblem = prepareFolder(format == QLatin1String("png") ? output : QFileInfo(output).path(), true);
     if (!folderProblem.isEmpty())
         return failure(WriteFailed, folderProblem);
 
@@ -216,7 +215,10 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
     if (entry) {
         std::unique_ptr<TKRExportFilter> filter = TKRExportFilterLibrary::create(*entry->FilterClass, output);
         QFile::remove(output);
-        if (dynamic_cast<TKRWMFExportFilter *>(filter.get()))
+        // Only a metafile export writes pages beside the name; pages of an
+        // earlier one in the same folder are not this export's output.
+        const bool metafile = dynamic_cast<TKRWMFExportFilter *>(filter.get()) != nullptr;
+        if (metafile)
             for (const QString &page : metafilePages(output))
                 QFile::remove(page);
         const bool ok = filter && report->RunExport(filter.get());
@@ -225,7 +227,7 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
             QFile::remove(output);
             outcome = failure(RunFailed, runError(*report, prompt));
         }
-        else if (const QStringList pages = metafilePages(output); !pages.isEmpty())
+        else if (const QStringList pages = metafile ? metafilePages(output) : QStringList(); !pages.isEmpty())
             outcome.output = QStringLiteral("Geschreven: %1 pagina's als %2 …\n").arg(pages.size()).arg(pages.first());
         else if (!QFileInfo::exists(output))
             outcome = failure(WriteFailed, QStringLiteral("Het bestand \"%1\" is niet geschreven.").arg(output));
