@@ -38,6 +38,8 @@ namespace {
 // exhausting the stack.
 constexpr int MaxDepth = 64;
 
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 } // namespace
 
 XmlFormStorage::XmlFormStorage(const QString &fileName, const QString &rootName, const QString &formName)
@@ -155,10 +157,15 @@ bool XmlFormStorage::save()
     if (!m_clean && m_existed) {
         const QString aside = m_fileName + QStringLiteral(".onleesbaar");
         QFile::remove(aside);
-        QFile::copy(m_fileName, aside);
+        if (QFile::copy(m_fileName, aside))
+            QFile::setPermissions(aside, OwnerOnly);
     }
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The file holds the database password: nobody but its owner reads it,
+    // from the moment it is written.
+    if (!file.setPermissions(OwnerOnly))
         return false;
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);

@@ -137,6 +137,11 @@ bool generated(TDesignKorvelReport &report, bool ok, bool needPages)
 
 } // namespace
 
+QStringList exportFormatLines()
+{
+    return formatLines();
+}
+
 bool isHeadlessRequest(const QStringList &arguments)
 {
     return !arguments.isEmpty() && (arguments.first() == ExportOption || arguments.first() == ListOption);

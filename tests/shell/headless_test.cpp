@@ -283,3 +283,42 @@ TEST_F(Headless, SuccessMessageNamesTheFileOfThisFormat)
         EXPECT_EQ(r.out.trimmed(), QStringLiteral("Geschreven: ") + out);
     }
 }
+
+// Help and version need no window and no display; an unknown option is
+// refused with the usage instead of starting the main window.
+TEST_F(Headless, HelpVersionAndUnknownOptions)
+{
+    const struct { QStringList args; int exitCode; bool onStdout; QStringList texts; } cases[] = {
+        {{"--help"}, 0, true, {"Gebruik:", "--export FORMAAT RAPPORT UITVOER", "  pdf   ", "  png   ", "Afsluitcodes:", "  4  "}},
+        {{"-h"}, 0, true, {"Gebruik:", "  xls   "}},
+        {{"--version"}, 0, true, {"Korvel Rapport Verkenner "}},
+        {{"--onzin"}, 2, false, {"Onbekende optie \"--onzin\".", "Gebruik:"}},
+        {{"-x", "RAPPORTEN/Omzet.KR3"}, 2, false, {"Onbekende optie \"-x\".", "Gebruik:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        const QString &shown = c.onStdout ? r.out : r.err;
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n" << shown.toStdString();
+        if (c.onStdout)
+            EXPECT_FALSE(r.err.contains(QStringLiteral("Gebruik:")));
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Korvel Rapport Verkenner \\d+\\.\\d+\\.\\d+\\.\\d+\\n$"))
+                    .match(run({QStringLiteral("--version")}).out)
+                    .hasMatch());
+}
+
+// The test environment has no locale (LC_ALL=C.UTF-8): the program prints
+// Dutch dates and numbers, as on a fresh machine.
+TEST_F(Headless, WithoutALocaleDatesAndNumbersAreDutch)
+{
+    const QString out = dir.filePath(QStringLiteral("omzet.txt"));
+    const ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("txt"), demoReport(QStringLiteral("Omzet.KR3")), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = QString::fromLatin1(readAll(out));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Afgedrukt op \\d\\d-\\d\\d-\\d{4}")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5.196,20"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("5,196.20")));
+}
