@@ -141,6 +141,7 @@ void TKRGeneration::GenerateReport(bool compositePart)
     m_state.noForcedPage = false;
     m_state.newColumnForced = false;
     m_state.userCancel = false;
+    m_state.stopError.clear();
     m_notifyControllers.clear();
     bool printReport = true;
 
@@ -472,12 +473,29 @@ void TKRGeneration::ExecuteLoop(TKRCustomController &c)
     }
 }
 
+// An error value equals itself on every record: the group would never break
+// and the report would look right while it is not, so the run stops instead.
+bool TKRGeneration::GroupValue(TKRGroup &group, TKREvValue &value)
+{
+    value = group.Evaluator().Evaluate();
+    if (value.kind != rkError)
+        return true;
+    const QString reason = value.message().trimmed();
+    m_report.StopRunWithError(
+        QStringLiteral("De groep \"%1\" met expressie \"%2\" geeft een fout%3; het rapport is gestopt.")
+            .arg(group.objectName(), group.Expression(),
+                 reason.isEmpty() ? QString() : QStringLiteral(": \"%1\"").arg(reason)));
+    return false;
+}
+
 bool TKRGeneration::CheckGroups(TKRCustomController &c)
 {
     const QList<TKRGroup *> groups = c.Groups();
     for (int i = 0; i < groups.size(); ++i) {
         TKRGroup *g = groups[i];
-        const TKREvValue v = g->Evaluator().Evaluate();
+        TKREvValue v;
+        if (!GroupValue(*g, v))
+            return false;
         if (g->HasValue && sameValue(v, g->LastValue)) {
             g->Changed = false;
             continue;
@@ -488,7 +506,8 @@ bool TKRGeneration::CheckGroups(TKRCustomController &c)
         // An outer break restarts every inner group.
         for (int j = i + 1; j < groups.size(); ++j) {
             TKRGroup *inner = groups[j];
-            inner->LastValue = inner->Evaluator().Evaluate();
+            if (!GroupValue(*inner, inner->LastValue))
+                return false;
             inner->HasValue = true;
             inner->Changed = true;
         }

@@ -10,6 +10,8 @@ class TKRController;
 class TKRCustomBand;
 class TKRCustomController;
 class TKREvElement;
+class TKRGroup;
+struct TKREvValue;
 class TKRPage;
 class TKRPrinter;
 class TKRPrintable;
@@ -54,6 +56,9 @@ private:
     void RunBeforeMembers(TKRCustomController &controller);
     void RunAfterMembers(TKRCustomController &controller);
     bool CheckGroups(TKRCustomController &controller);
+    // The group's value for the current record; false (and the run
+    // stopped) when it is an error.
+    bool GroupValue(TKRGroup &group, TKREvValue &value);
     void ReprintGroupHeaders(TKRCustomController &controller);
     void PrintGroupFooters(TKRCustomController &controller);
     void RenderBand(TKRCustomBand *band);

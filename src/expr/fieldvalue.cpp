@@ -24,7 +24,9 @@ using FieldKind = TKREvElementDataField::FieldKind;
 
 FieldKind kindOfField(TField *field)
 {
-    if (qobject_cast<TStringField *>(field))
+    // A memo is text too: an expression gets it cut like any string rather
+    // than an error that would print instead of the value.
+    if (qobject_cast<TStringField *>(field) || qobject_cast<TMemoField *>(field))
         return FieldKind::String;
     if (qobject_cast<TIntegerField *>(field) || qobject_cast<TLargeintField *>(field))
         return FieldKind::Integer;

@@ -255,6 +255,11 @@ bool SafeFile::open()
 
 bool SafeFile::isOpen() const { return d->fd >= 0; }
 
+bool SafeFile::restrictToOwner()
+{
+    return d->fd >= 0 && ::fchmod(d->fd, S_IRUSR | S_IWUSR) == 0;
+}
+
 bool SafeFile::write(const QByteArray &bytes) { return write(bytes.constData(), bytes.size()); }
 
 bool SafeFile::write(const char *data, qint64 size)

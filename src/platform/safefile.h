@@ -40,6 +40,9 @@ public:
     // written.
     bool open();
     bool isOpen() const;
+    // After open(): nobody but the owner may read or write the new file (it
+    // holds a password), from its first byte on.
+    bool restrictToOwner();
     bool write(const QByteArray &bytes);
     bool write(const char *data, qint64 size);
     // Writes the rest to disk and closes the temporary file, leaving the

@@ -746,6 +746,15 @@ void TCustomKorvelRep::CancelReport()
         m_printer->Cancel();
 }
 
+void TCustomKorvelRep::StopRunWithError(const QString &message)
+{
+    if (m_run.available)
+        return;
+    if (m_run.stopError.isEmpty())
+        m_run.stopError = message;
+    CancelReport();
+}
+
 bool TCustomKorvelRep::event(QEvent *e)
 {
     if (e->type() == QEvent::Type(QEvent::User + MessagePrintNow)) {

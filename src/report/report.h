@@ -88,6 +88,9 @@ struct TKRRunState
     bool newColumnForced = false;
     bool newPageForced = false;
     bool userCancel = false;
+    // Why the run stopped on its own (a group that cannot be decided); told
+    // to the user once the run has ended.
+    QString stopError;
     bool hideBands = false;
     int rotateBands = 0;
     QPointer<TKRPrintable> backgroundElement;
@@ -243,6 +246,9 @@ public:
     // filter (a file it cannot write) passes on to the caller.
     bool RunExport(TKRExportFilter *filter);
     void CancelReport();
+    // Stops the running generation at the next record because going on would
+    // print a wrong report; the first message is kept in Run().stopError.
+    void StopRunWithError(const QString &message);
     // Runs the engine once; used by the entry points and the designable report.
     virtual void GenerateReport(bool compositePart);
     // Copies the printer settings and page into the page producer.

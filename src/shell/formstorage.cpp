@@ -39,6 +39,8 @@ namespace {
 // exhausting the stack.
 constexpr int MaxDepth = 64;
 
+constexpr QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
 } // namespace
 
 XmlFormStorage::XmlFormStorage(const QString &fileName, const QString &rootName, const QString &formName)
@@ -156,7 +158,8 @@ bool XmlFormStorage::save()
     if (!m_clean && m_existed) {
         const QString aside = m_fileName + QStringLiteral(".onleesbaar");
         QFile::remove(aside);
-        QFile::copy(m_fileName, aside);
+        if (QFile::copy(m_fileName, aside))
+            QFile::setPermissions(aside, OwnerOnly);
     }
     QByteArray bytes;
     QXmlStreamWriter xml(&bytes);
@@ -164,7 +167,12 @@ bool XmlFormStorage::save()
     xml.writeStartDocument();
     writeNode(xml, *m_root);
     xml.writeEndDocument();
-    if (xml.hasError() || !SafeFile::writeAll(m_fileName, bytes))
+    if (xml.hasError())
+        return false;
+    // The file holds the database password: nobody but its owner reads it,
+    // from the moment it is written.
+    SafeFile file(m_fileName);
+    if (!file.open() || !file.restrictToOwner() || !file.write(bytes) || !file.commit())
         return false;
     m_clean = true;
     m_existed = true;

@@ -209,6 +209,11 @@ bool generated(TDesignKorvelReport &report, bool ok, bool needPages)
 
 } // namespace
 
+QStringList exportFormatLines()
+{
+    return formatLines();
+}
+
 bool isHeadlessRequest(const QStringList &arguments)
 {
     return !arguments.isEmpty() && (arguments.first() == ExportOption || arguments.first() == ListOption);
@@ -270,8 +275,7 @@ HeadlessOutcome runHeadless(const ShellEnvironment &environment)
     if (const QString clash = inputInTheWay(output, runInputs(window, reportFile, environment.executablePath));
         !clash.isEmpty())
         return failure(BadArguments, clash);
-    const QString folderProblem =
-        format == QLatin1String("png") ? prepareFolder(output, true) : prepareFolder(QFileInfo(output).path(), false);
+    const QString folderProblem = prepareFolder(format == QLatin1String("png") ? output : QFileInfo(output).path(), true);
     if (!folderProblem.isEmpty())
         return failure(WriteFailed, folderProblem);
 

@@ -14,6 +14,10 @@ struct ShellEnvironment;
 // store) or "png" (one picture per page into the folder OUTPUT).
 bool isHeadlessRequest(const QStringList &arguments);
 
+// "extension<TAB>description" of every format --export takes, as far as
+// their export components exist now.
+QStringList exportFormatLines();
+
 struct HeadlessOutcome
 {
     int exitCode = 0;

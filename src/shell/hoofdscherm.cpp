@@ -1,12 +1,10 @@
 #include "shell/hoofdscherm.h"
 
+#include "shell/exportcomponents.h"
 #include "shell/formstorage.h"
 #include "shell/parameterfile.h"
 #include "liveupdate/appupdate.h"
 #include "output/export/filtercomponents.h"
-#include "output/export/htmlfilter.h"
-#include "output/export/pdffilter.h"
-#include "output/export/xmlfilter.h"
 #include "platform/data/adoconnection.h"
 #include "platform/data/bdedatasets.h"
 #include "platform/data/dataset.h"
@@ -16,9 +14,11 @@
 #include "datasetup/datasetkinds.h"
 #include "storage/krdloader.h"
 #include "storage/reportdialog.h"
+#include "platform/userprompt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -239,36 +239,15 @@ void THoofdscherm::buildWindow()
 
 void THoofdscherm::createExportFilters()
 {
-    KRTextFilter1 = new TKRTextFilter(this);
-    KRCSVFilter1 = new TKRCSVFilter(this);
-    KRCSVFilter1->SetSeparator(QLatin1Char(','));
-    KRPDFFilter1 = new TKRPDFFilter(this);
-    KRPDFFilter1->SetCompressionOn(false);
-    // Dutch names (België, café) must survive: the code page, not ASCII.
-    KRPDFFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
-    KRXMLSFilter1 = new TKRXMLSFilter(this);
-    KRXMLSFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
-    KRHTMLFilter1 = new TKRHTMLFilter(this);
-    KRHTMLFilter1->SetMultiPage(false);
-    KRHTMLFilter1->SetPageLinks(false);
-    KRHTMLFilter1->SetFirstLastLinks(false);
-    KRHTMLFilter1->SetConcat(false);
-    KRHTMLFilter1->SetConcatCount(1);
-    KRHTMLFilter1->SetLinkFontName(QStringLiteral("Arial"));
-    KRHTMLFilter1->SetLinkFontSize(12);
-    KRHTMLFilter1->SetTextEncoding(TKRTextEncoding::UTF8Encoding);
-    KRExcelFilter1 = new TKRExcelFilter(this);
-    KRRTFFilter1 = new TKRRTFFilter(this);
-    KRWMFFilter1 = new TKRWMFFilter(this);
-    KRWMFFilter1->SetEnhanced(false);
-    // The four text-like components share one encoding setting.
-    KRTextFilter1->SetTextEncoding(TKRTextEncoding::DefaultEncoding);
-    const std::pair<QObject *, const char *> names[] = {
-        {KRTextFilter1, "KRTextFilter1"}, {KRCSVFilter1, "KRCSVFilter1"},   {KRPDFFilter1, "KRPDFFilter1"},
-        {KRXMLSFilter1, "KRXMLSFilter1"}, {KRHTMLFilter1, "KRHTMLFilter1"}, {KRExcelFilter1, "KRExcelFilter1"},
-        {KRRTFFilter1, "KRRTFFilter1"},   {KRWMFFilter1, "KRWMFFilter1"}};
-    for (const auto &[component, name] : names)
-        component->setObjectName(QString::fromLatin1(name));
+    const ExportComponents components = createExportComponents(this);
+    KRTextFilter1 = components.text;
+    KRCSVFilter1 = components.csv;
+    KRPDFFilter1 = components.pdf;
+    KRXMLSFilter1 = components.xml;
+    KRHTMLFilter1 = components.html;
+    KRExcelFilter1 = components.excel;
+    KRRTFFilter1 = components.rtf;
+    KRWMFFilter1 = components.wmf;
 }
 
 QWidget *THoofdscherm::buildShortcutsPage()
@@ -388,6 +367,11 @@ void THoofdscherm::showEvent(QShowEvent *event)
 
 void THoofdscherm::FormShow()
 {
+    // The window is first shown once: a second call (the posted one, while a
+    // report runs) must not open the report again.
+    if (m_commandLineDone)
+        return;
+    m_commandLineDone = true;
     if (m_environment.arguments.isEmpty())
         return;
     const QString argument = m_environment.arguments.first();
@@ -402,7 +386,8 @@ void THoofdscherm::FormShow()
     if (QFileInfo(path).isRelative() && !QFileInfo::exists(path)
         && QFileInfo::exists(executableFolder() + path))
         path = executableFolder() + path;
-    ReportDesignerDialog1->ShowReport(path);
+    if (!showReportOrExplain(path))
+        m_exitCode = 3;
     close();
 }
 
@@ -420,7 +405,26 @@ void THoofdscherm::SpeedButton3Click()
 {
     const QString path = chooseReportFile ? chooseReportFile() : QString();
     if (!path.isEmpty())
-        ReportDesignerDialog1->ShowReport(path);
+        showReportOrExplain(path);
+}
+
+bool THoofdscherm::showReportOrExplain(const QString &path)
+{
+    if (ReportDesignerDialog1->ShowReport(path))
+        return true;
+    QString reason = ReportDesignerDialog1->LastLoadError().trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("er wordt al een rapport getoond.");
+    const QString text = QStringLiteral("Het rapport \"%1\" kan niet worden geopend: %2").arg(QDir::toNativeSeparators(path), reason);
+    Log(text);
+    userPrompt().message(this, QStringLiteral("Openen van een rapport"), text, UserPrompt::Icon::Error);
+    return false;
+}
+
+void THoofdscherm::Log(const QString &text)
+{
+    Logboek->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy HH:mm:ss")) + QStringLiteral("  ")
+                             + text);
 }
 
 void THoofdscherm::SpeedButton4Click()

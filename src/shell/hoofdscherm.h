@@ -79,6 +79,12 @@ public:
     // JFCAppUpdate1.CheckForUpdate(Silent); tests replace it.
     std::function<void(bool silent)> checkForUpdate;
 
+    // What the process should exit with: 3 once a report named on the command
+    // line could not be opened, otherwise 0.
+    int ExitCode() const { return m_exitCode; }
+    // Adds a line, with date and time, to the Logboek page.
+    void Log(const QString &text);
+
     // dat_versie of the newest DatabaseInstellingen row while the program's
     // connection is open; empty when closed or unreadable.
     QString databaseVersion() const;
@@ -131,11 +137,15 @@ private:
     void restoreSettings();
     void saveSettings();
     QString openReportDialog();
+    // ShowReport with the loader's reason told and logged when it fails.
+    bool showReportOrExplain(const QString &path);
 
     ShellEnvironment m_environment;
     std::unique_ptr<XmlFormStorage> m_storage;
     bool m_shown = false;
+    bool m_commandLineDone = false;
     bool m_settingsSaved = false;
+    int m_exitCode = 0;
 };
 
 } // namespace korvel

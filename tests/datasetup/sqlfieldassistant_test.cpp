@@ -33,7 +33,7 @@ TEST_F(DemoDataTest, FieldAssistantCastsMemoFields)
         db.setDatabaseName(file);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        ASSERT_TRUE(q.exec(QStringLiteral("create table notities (id integer, tekst text, titel varchar(40))")));
+        ASSERT_TRUE(q.exec(QStringLiteral("create table notities (id integer, tekst ntext, titel varchar(40))")));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("assistant"));

@@ -45,6 +45,12 @@ EngineFixture::~EngineFixture()
     QLocale::setDefault(m_savedLocale);
 }
 
+void EngineFixture::useDatabase(const QString &file)
+{
+    m_ado.Close();
+    m_ado.SetConnectionString(QStringLiteral("Data Source=") + file);
+}
+
 TADOQuery *EngineFixture::query(const QString &name, const QString &sql, TDataSource *master)
 {
     auto *q = new TADOQuery(m_form.get());

@@ -66,6 +66,8 @@ public:
     TKorvelRep *report = nullptr;
     EngineForm *form() const { return m_form.get(); }
 
+    // Later queries read this SQLite file instead of the demo database.
+    void useDatabase(const QString &file);
     TADOQuery *query(const QString &name, const QString &sql, TDataSource *master = nullptr);
     TDataSource *source(TDataSet *dataSet);
 

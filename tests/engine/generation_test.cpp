@@ -5,6 +5,10 @@
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace korvel::test {
@@ -410,6 +414,99 @@ TEST_F(GenerationTest, CancelStopsAtTheNextRecordAndLeavesTheReportAvailable)
     EXPECT_EQ(printed, 3);
     EXPECT_TRUE(f.report->Available());
     EXPECT_TRUE(f.report->Printer()->cancelled());
+}
+
+// A database of the kind users make themselves: string columns declared TEXT
+// without a length, a memo (SQL Server's NTEXT), every tenth demo ride.
+class TextColumnGroupTest : public GenerationTest
+{
+protected:
+    void SetUp() override
+    {
+        file = dir.filePath(QStringLiteral("ritten.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("tekstkolommen"));
+            db.setDatabaseName(file);
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            const QString statements[] = {
+                QStringLiteral("ATTACH DATABASE '%1' AS demo").arg(demoDatabasePath()),
+                QStringLiteral("CREATE TABLE ritten (rit_id INTEGER, maand TEXT, opmerking NTEXT, rit_personen INTEGER)"),
+                QStringLiteral("INSERT INTO ritten SELECT rit_id, strftime('%Y-%m', rit_datum), 'rit ' || rit_id,"
+                               " rit_personen FROM demo.ritten WHERE rit_id % 10 = 0"),
+            };
+            for (const QString &sql : statements)
+                ASSERT_TRUE(q.exec(sql)) << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.exec(QStringLiteral("SELECT maand, COUNT(*), SUM(rit_personen) FROM ritten GROUP BY maand ORDER BY maand")));
+            while (q.next())
+                expected << q.value(0).toString() << q.value(1).toString() << q.value(2).toString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("tekstkolommen"));
+        f.useDatabase(file);
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    QStringList expected; // month, count, sum per month
+};
+
+TEST_F(TextColumnGroupTest, GroupBreaksOnEveryValueWithItsCountAndSum)
+{
+    ASSERT_GE(expected.size(), 3 * 3) << "the fixture spans several months";
+    TADOQuery *rides = f.query("Ritten", "select * from ritten order by maand, rit_id");
+    f.report->SetDataSet(rides);
+    TKRGroup *month = f.group("Ritten.maand", 10);
+    TKRBand *footer = f.band(rbGroupFooter, 50);
+    month->SetFooterBand(footer);
+    f.field(footer, rides, "maand", 0);
+    f.expression(footer, QStringLiteral("COUNT"), 400)->SetResetAfterPrint(true);
+    f.expression(footer, QStringLiteral("SUM(Ritten.rit_personen)"), 800)->SetResetAfterPrint(true);
+    f.band(rbDetail, 0);
+
+    QStringList printed;
+    for (const PageTexts &page : f.run())
+        printed << textsOf(page);
+    EXPECT_EQ(printed, expected);
+    EXPECT_TRUE(f.report->Run().stopError.isEmpty());
+}
+
+TEST_F(TextColumnGroupTest, MemoFieldInAnExpressionGivesItsText)
+{
+    TADOQuery *rides = f.query("Ritten", "select * from ritten where rit_id <= 30 order by rit_id");
+    f.report->SetDataSet(rides);
+    f.expression(f.band(rbDetail, 50), QStringLiteral("Ritten.opmerking + ' in ' + Ritten.maand"), 0);
+
+    const QList<PageTexts> pages = f.run();
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_EQ(textsOf(pages[0]), QStringList({"rit 10 in 2026-07", "rit 20 in 2026-07", "rit 30 in 2026-07"}));
+}
+
+// An error value equals itself on every record: such a group would print the
+// whole table as one group. The run stops and says which group and why.
+TEST_F(TextColumnGroupTest, GroupWhoseExpressionFailsStopsTheRun)
+{
+    TADOQuery *rides = f.query("Ritten", "select * from ritten order by maand, rit_id");
+    f.report->SetDataSet(rides);
+    TKRGroup *month = f.group("Ritten.maand", 10);
+    TKRGroup *broken = f.group("Ritten.geen_veld", 10);
+    broken->setObjectName(QStringLiteral("GroepOpVeld"));
+    f.label(month, QStringLiteral("Maand"), 0);
+    f.label(broken, QStringLiteral("Kop"), 0);
+    f.band(rbDetail, 10);
+
+    EXPECT_TRUE(f.run().isEmpty());
+    const QString message = f.report->Run().stopError;
+    EXPECT_TRUE(message.contains(QStringLiteral("\"GroepOpVeld\""))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Ritten.geen_veld\""))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("gestopt"))) << message.toStdString();
+    EXPECT_TRUE(f.report->Run().cancelled);
+    EXPECT_TRUE(f.report->Available());
+
+    // Mended, the same report runs through.
+    broken->SetExpression(QStringLiteral("Ritten.maand"));
+    EXPECT_FALSE(f.run().isEmpty());
+    EXPECT_TRUE(f.report->Run().stopError.isEmpty());
 }
 
 TEST_F(GenerationTest, ForcedColumnBreakSwallowsOnlyTheFirstOneInColumnOne)

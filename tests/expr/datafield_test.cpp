@@ -53,7 +53,10 @@ TEST_F(DataFieldTest, NamesResolveToFieldsByKind)
         {"[Soorten.rit nr]", "I:7"},
         {"[rit nr] + 1", "I:8"},
         {"dag", "S:01-07-2026"},
-        {"memo", "E:Veld memo is een onbekend type"},
+        {"memo", "S:eerste regel\r\ntweede regel"},
+        {"TYPEOF(memo)", "S:STRING"},
+        {"tekst + '/' + memo", "S:Zwolle/eerste regel\r\ntweede regel"},
+        {"TYPEOF(tekst)", "S:STRING"},
         // the first dataset named so is the only one searched
         {"Chauffeurs.rit_id", "E:Onbekende functie : CHAUFFEURS.RIT_ID"},
         {"Onbekend.rit_id", "E:Onbekende functie : ONBEKEND.RIT_ID"},
@@ -68,6 +71,21 @@ TEST_F(DataFieldTest, NullFieldsGiveNeutralValues)
     kinds->Next();
     const struct { const char *expression; const char *expected; } cases[] = {
         {"vlag", "B:false"}, {"naam", "S:"}, {"bedrag", "F:0"}, {"[rit nr]", "I:0"}, {"dag", "S:"},
+        {"memo", "S:"}, {"tekst", "S:"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(eval(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;
+}
+
+// Text longer than an expression string is cut like any string, from a memo
+// as from a text column.
+TEST_F(DataFieldTest, LongTextIsCutToAnExpressionString)
+{
+    kinds->Last();
+    const struct { const char *expression; const char *expected; } cases[] = {
+        {"STRLEN(memo)", "I:255"},
+        {"STRLEN(tekst)", "I:255"},
+        {"COPY(memo, 250, 10)", "S:000000"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(eval(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;

@@ -13,12 +13,13 @@ DemoData::DemoData()
     TADOQuery setup;
     setup.SetConnection(&m_ado);
     const char *statements[] = {
-        "CREATE TABLE soorten (id INTEGER, memo TEXT, vlag BOOLEAN, naam VARCHAR(12), bedrag FLOAT, "
-        "\"rit nr\" INTEGER, dag DATE)",
+        "CREATE TABLE soorten (id INTEGER, memo NTEXT, vlag BOOLEAN, naam VARCHAR(12), bedrag FLOAT, "
+        "\"rit nr\" INTEGER, dag DATE, tekst TEXT)",
         "INSERT INTO soorten VALUES (1, 'eerste regel' || char(13) || char(10) || 'tweede regel', 1, 'Ede', 2.5, "
-        "7, '2026-07-01')",
-        "INSERT INTO soorten VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL)",
-        "INSERT INTO soorten VALUES (3, '', 0, '', 0, 0, '2026-12-31')",
+        "7, '2026-07-01', 'Zwolle')",
+        "INSERT INTO soorten VALUES (2, NULL, NULL, NULL, NULL, NULL, NULL, NULL)",
+        // 300 characters in the memo and the text column: longer than an expression string
+        "INSERT INTO soorten VALUES (3, hex(zeroblob(150)), 0, '', 0, 0, '2026-12-31', hex(zeroblob(150)))",
     };
     for (const char *sql : statements) {
         setup.SetSQLText(QString::fromUtf8(sql));

@@ -42,9 +42,9 @@ void addSampleTable(const QString &file)
         ASSERT_TRUE(q.exec(QStringLiteral(
             "CREATE TABLE proef (id INTEGER PRIMARY KEY, tekst VARCHAR(300), klein SMALLINT, getal INTEGER,"
             " groot BIGINT, drijvend FLOAT, bedrag NUMERIC(10,2), vlag BOOLEAN, datum DATE, tijd TIME,"
-            " moment DATETIME, memo TEXT, data BLOB)")));
+            " moment DATETIME, memo MEMO, data BLOB, notitie TEXT)")));
         ASSERT_TRUE(q.prepare(QStringLiteral("INSERT INTO proef VALUES (1, ?, 7, 123456, 9000000000, 3.5, 1234.5, 1,"
-                                             " '2026-07-01', '14:05:09', '2026-07-01 14:05:09', ?, ?)")));
+                                             " '2026-07-01', '14:05:09', '2026-07-01 14:05:09', ?, ?, 'Zwolle')")));
         q.addBindValue(kLong);
         q.addBindValue(QStringLiteral("regel een\nregel twee"));
         q.addBindValue(QByteArray("\x00\x01\x02", 3));
@@ -195,6 +195,7 @@ TEST_P(DataSetTest, AutomaticFieldsTakeTheirClassFromTheColumns)
         {"moment", ftDateTime, ftDateTime, 0},
         {"memo", ftMemo, ftMemo, -1},
         {"data", ftBlob, ftBytes, -1},       // and blobs as binary columns
+        {"notitie", ftString, ftMemo, -1},  // SQLite's own TEXT; through ODBC a long text stays a memo
     };
     for (const Case &c : cases) {
         TField *f = q->FieldByName(QString::fromLatin1(c.field));
@@ -221,6 +222,43 @@ TEST_P(DataSetTest, AutomaticFieldsTakeTheirClassFromTheColumns)
     EXPECT_EQ(defs.at(0).DataType, ftInteger);
     EXPECT_EQ(defs.at(1).DataType, ftInteger);
     EXPECT_EQ(defs.at(2).DataType, ftString);
+}
+
+// SQLite's ordinary string type carries no length; such columns are strings
+// (as CREATE TABLE … AS SELECT makes them), while SQL Server's long text
+// types stay memos.
+TEST_P(DataSetTest, SqliteTextColumnsAreStrings)
+{
+    if (QByteArray(GetParam()) == "odbc")
+        GTEST_SKIP() << "declared types are read through the embedded driver only";
+    TADOQuery *ddl = query(QStringLiteral(
+        "create table soorten (t TEXT, t20 TEXT(20), nt NTEXT, lt LONGTEXT, c CLOB, m MEMO)"));
+    ddl->ExecSQL();
+    query(QStringLiteral("insert into soorten values ('a', 'b', 'c', 'd', 'e', 'f')"))->ExecSQL();
+    query(QStringLiteral("create table kopie as select plt_naam, t, cast(plt_id / 2.0 as numeric) as helft from plaatsen, soorten"))->ExecSQL();
+    TADOQuery *q = query(QStringLiteral("select * from soorten"));
+    q->Open();
+    struct Case { const char *field; TFieldType type; int size; } cases[] = {
+        {"t", ftString, 255}, {"t20", ftString, 20}, {"nt", ftMemo, -1}, {"lt", ftMemo, -1}, {"c", ftMemo, -1},
+        {"m", ftMemo, -1},
+    };
+    for (const Case &c : cases) {
+        TField *f = q->FieldByName(QString::fromLatin1(c.field));
+        EXPECT_EQ(f->DataType(), c.type) << c.field;
+        EXPECT_EQ(qobject_cast<TStringField *>(f) != nullptr, c.type == ftString) << c.field;
+        if (c.size >= 0)
+            EXPECT_EQ(f->Size(), c.size) << c.field;
+    }
+    TADOQuery *copy = query(QStringLiteral("select * from kopie order by plt_naam"));
+    copy->Open();
+    TField *naam = copy->FieldByName(QStringLiteral("plt_naam"));
+    EXPECT_EQ(naam->DataType(), ftString);
+    EXPECT_FALSE(naam->AsString().isEmpty());
+    EXPECT_EQ(copy->FieldByName(QStringLiteral("t"))->DisplayText(), QStringLiteral("a"));
+    // Numbers copied so are declared NUM: numbers still, not texts.
+    TField *helft = copy->FieldByName(QStringLiteral("helft"));
+    EXPECT_EQ(helft->DataType(), ftFloat);
+    EXPECT_TRUE(helft->IsNumeric());
 }
 
 TEST_P(DataSetTest, ValuesAndDutchDisplayTexts)

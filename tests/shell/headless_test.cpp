@@ -5,6 +5,9 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include "output/printer.h"
@@ -159,6 +162,64 @@ TEST_F(Headless, MetafilesArePagesBesideTheGivenName)
     EXPECT_TRUE(r.out.contains(QStringLiteral("omzet001.wmf"))) << r.out.toStdString();
 }
 
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The demo report Omzet, reading its rides from a SQLite file of the kind a
+// user makes with CREATE TABLE … AS SELECT (string columns declared TEXT
+// without a length) instead of the demo database.
+QString omzetOnTextColumns(const QTemporaryDir &dir)
+{
+    const QString database = dir.filePath(QStringLiteral("omzet.db"));
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("omzet"));
+        db.setDatabaseName(database);
+        EXPECT_TRUE(db.open());
+        QSqlQuery q(db);
+        EXPECT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS demo").arg(test::demoDatabasePath())));
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE omzet AS SELECT CAST(strftime('%Y-%m', r.rit_datum) AS TEXT) AS maand,"
+            " CAST(c.chf_voornaam || ' ' || c.chf_achternaam AS TEXT) AS chauffeur, r.rit_km, r.rit_prijs_incl, r.rit_id"
+            " FROM demo.ritten r JOIN demo.chauffeurs c ON c.chf_id = r.rit_chauffeur")))
+            << q.lastError().text().toStdString();
+        q.exec(QStringLiteral("SELECT type FROM pragma_table_info('omzet') WHERE name = 'maand'"));
+        EXPECT_TRUE(q.next() && q.value(0).toString() == QLatin1String("TEXT"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("omzet"));
+
+    QByteArray report = readAll(demoReport(QStringLiteral("Omzet.KR3")));
+    const qsizetype start = report.indexOf("    SQL.Strings = (");
+    const qsizetype end = report.indexOf("  end", start);
+    EXPECT_TRUE(start > 0 && end > start);
+    report.replace(start, end - start,
+                   "    DatabaseName = '" + database.toUtf8() + "'\r\n"
+                   "    SQL.Strings = (\r\n"
+                   "      'SELECT * FROM omzet ORDER BY maand, chauffeur, rit_id')\r\n");
+    return test::writeFile(dir, QStringLiteral("OmzetTekst.KR3"), report);
+}
+
+} // namespace
+
+TEST_F(Headless, TextColumnsGroupAsTheDemoDatabaseDoes)
+{
+    const QString onText = omzetOnTextColumns(dir);
+    const QString ownOut = dir.filePath(QStringLiteral("tekst.txt"));
+    const QString demoOut = dir.filePath(QStringLiteral("demo.txt"));
+    ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("txt"), onText, ownOut});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = run({QStringLiteral("--export"), QStringLiteral("txt"), demoReport(QStringLiteral("Omzet.KR3")), demoOut});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = QString::fromLatin1(readAll(ownOut));
+    EXPECT_EQ(text.count(QStringLiteral("Totaal maand")), 6) << text.left(2000).toStdString();
+    EXPECT_EQ(readAll(ownOut), readAll(demoOut));
+}
+
 // Every failure: a non-zero exit code and a Dutch message on stderr.
 TEST_F(Headless, BadRequestsFailWithADutchMessage)
 {
@@ -169,21 +230,95 @@ TEST_F(Headless, BadRequestsFailWithADutchMessage)
     QByteArray brokenScript = scriptFile.readAll();
     brokenScript.replace("'IF (DIV(PAGENUMBER, 2) * 2 <> PAGENUMBER)'", "'ELSE'");
     const QString scriptError = test::writeFile(dir, QStringLiteral("fout.KR3"), brokenScript);
-    struct Case { QStringList args; QString message; };
+    QByteArray brokenGroup = readAll(report);
+    brokenGroup.replace("Expression = 'Omzet.maand'", "Expression = 'Omzet.geen_veld'");
+    const QString groupError = test::writeFile(dir, QStringLiteral("groep.KR3"), brokenGroup);
+    struct Case { QStringList args; int exitCode; QString message; };
     const Case cases[] = {
-        {{"--export", "pdf", report}, "Verkeerd aantal argumenten"},
-        {{"--export", "docx", report, dir.filePath("x.docx")}, "Onbekend formaat \"docx\""},
-        {{"--export", "pdf", dir.filePath("weg.KR3"), dir.filePath("x.pdf")}, "bestaat niet"},
-        {{"--export", "pdf", garbage, dir.filePath("x.pdf")}, "kan niet worden geladen"},
-        {{"--export", "pdf", report, dir.filePath("geen/map/x.pdf")}, "bestaat niet"},
-        {{"--list-formats", "extra"}, "Gebruik:"},
-        {{"--export", "pdf", scriptError, dir.filePath("x.pdf")}, "Script error on line"},
+        {{"--export", "pdf", report}, 2, "Verkeerd aantal argumenten"},
+        {{"--export", "docx", report, dir.filePath("x.docx")}, 2, "Onbekend formaat \"docx\""},
+        {{"--export", "pdf", dir.filePath("weg.KR3"), dir.filePath("x.pdf")}, 3, "bestaat niet"},
+        {{"--export", "pdf", garbage, dir.filePath("x.pdf")}, 3, "kan niet worden geladen"},
+        {{"--export", "pdf", report, garbage + "/map/x.pdf"}, 5, "kan niet worden gemaakt"},
+        {{"--list-formats", "extra"}, 2, "Gebruik:"},
+        {{"--export", "pdf", scriptError, dir.filePath("x.pdf")}, 4, "Script error on line"},
+        {{"--export", "pdf", groupError, dir.filePath("x.pdf")}, 4,
+         "De groep \"Maand\" met expressie \"Omzet.geen_veld\" geeft een fout"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ProgramRun r = run(c.args);
-        EXPECT_GT(r.exitCode, 0);
+        EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("x.pdf")));
+}
+
+// Every single-file export makes its missing folder, as the PNG export does.
+TEST_F(Headless, MissingOutputFolderIsMade)
+{
+    const QString report = demoReport(QStringLiteral("Bedrijven.KR3"));
+    for (const char *format : {"pdf", "csv", "krp"}) {
+        SCOPED_TRACE(format);
+        const QString out = dir.filePath(QStringLiteral("nieuw/%1/bedrijven.%1").arg(QLatin1String(format)));
+        const ProgramRun r = run({QStringLiteral("--export"), QString::fromLatin1(format), report, out});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_GT(QFileInfo(out).size(), 0);
+    }
+}
+
+// Metafile pages left by an earlier export in the folder are not what a
+// later export of another format wrote.
+TEST_F(Headless, SuccessMessageNamesTheFileOfThisFormat)
+{
+    const QString report = demoReport(QStringLiteral("Omzet.KR3"));
+    ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("wmf"), report, dir.filePath(QStringLiteral("omzet.wmf"))});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("omzet001.wmf"))));
+    for (const char *format : {"xls", "csv", "txt"}) {
+        SCOPED_TRACE(format);
+        const QString out = dir.filePath(QStringLiteral("omzet.%1").arg(QLatin1String(format)));
+        r = run({QStringLiteral("--export"), QString::fromLatin1(format), report, out});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), QStringLiteral("Geschreven: ") + out);
+    }
+}
+
+// Help and version need no window and no display; an unknown option is
+// refused with the usage instead of starting the main window.
+TEST_F(Headless, HelpVersionAndUnknownOptions)
+{
+    const struct { QStringList args; int exitCode; bool onStdout; QStringList texts; } cases[] = {
+        {{"--help"}, 0, true, {"Gebruik:", "--export FORMAAT RAPPORT UITVOER", "  pdf   ", "  png   ", "Afsluitcodes:", "  4  "}},
+        {{"-h"}, 0, true, {"Gebruik:", "  xls   "}},
+        {{"--version"}, 0, true, {"Korvel Rapport Verkenner "}},
+        {{"--onzin"}, 2, false, {"Onbekende optie \"--onzin\".", "Gebruik:"}},
+        {{"-x", "RAPPORTEN/Omzet.KR3"}, 2, false, {"Onbekende optie \"-x\".", "Gebruik:"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ProgramRun r = run(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        const QString &shown = c.onStdout ? r.out : r.err;
+        for (const QString &text : c.texts)
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString() << "\n" << shown.toStdString();
+        if (c.onStdout)
+            EXPECT_FALSE(r.err.contains(QStringLiteral("Gebruik:")));
+    }
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Korvel Rapport Verkenner \\d+\\.\\d+\\.\\d+\\.\\d+\\n$"))
+                    .match(run({QStringLiteral("--version")}).out)
+                    .hasMatch());
+}
+
+// The test environment has no locale (LC_ALL=C.UTF-8): the program prints
+// Dutch dates and numbers, as on a fresh machine.
+TEST_F(Headless, WithoutALocaleDatesAndNumbersAreDutch)
+{
+    const QString out = dir.filePath(QStringLiteral("omzet.txt"));
+    const ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("txt"), demoReport(QStringLiteral("Omzet.KR3")), out});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QString text = QString::fromLatin1(readAll(out));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Afgedrukt op \\d\\d-\\d\\d-\\d{4}")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("5.196,20"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("5,196.20")));
 }

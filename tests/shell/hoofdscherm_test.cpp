@@ -32,7 +32,7 @@ public:
     bool ShowReport(const QString &fileName) override
     {
         shown << fileName;
-        return false;
+        return true;
     }
 };
 
@@ -176,6 +176,40 @@ TEST(MainWindowSettings, CorruptFileKeepsDefaultsAndIsRewrittenSanely)
     QFile aside(folder.path("KorvelRapport.xml.onleesbaar"));
     ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
     EXPECT_EQ(aside.readAll(), garbage);
+}
+
+// The settings file holds the database password in plain text: only its
+// owner may read it, also when an earlier version left it readable to all,
+// and so may the copy of an unreadable one that is kept aside.
+TEST(MainWindowSettings, FileIsReadableByItsOwnerOnly)
+{
+    constexpr QFile::Permissions OwnerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    const struct { const char *name; QByteArray existing; } cases[] = {
+        {"new", {}},
+        {"readable to all", "<Configuration><Hoofdscherm><P_PASWOORD_Text>oud</P_PASWOORD_Text></Hoofdscherm></Configuration>"},
+        {"unreadable", "<Configuration><Hoofdscherm><P_PASWOORD_Text>oud</P_PASW"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramFolder folder;
+        const QString file = folder.path("KorvelRapport.xml");
+        if (!c.existing.isEmpty()) {
+            test::writeFile(folder.dir, "KorvelRapport.xml", c.existing);
+            QFile::setPermissions(file, OwnerOnly | QFile::ReadGroup | QFile::ReadOther);
+        }
+        {
+            THoofdscherm w(folder.environment());
+            w.P_PASWOORD->setText("geheim");
+            w.close();
+        }
+        EXPECT_EQ(QFileInfo(file).permissions(), OwnerOnly);
+        XmlFormStorage stored(file, "Configuration", "Hoofdscherm");
+        stored.load();
+        EXPECT_EQ(stored.value("P_PASWOORD.Text"), QStringLiteral("geheim"));
+        const QFileInfo aside(file + ".onleesbaar");
+        if (aside.exists())
+            EXPECT_EQ(aside.permissions(), OwnerOnly);
+    }
 }
 
 TEST(MainWindowSettings, UnreadableFileKeepsDefaults)

@@ -293,9 +293,19 @@ TFieldDef fieldDefFromDeclaredType(const QString &name, const QString &declared)
         else { def.DataType = base.startsWith(QLatin1String("CHAR")) ? ftFixedChar : ftString; def.Size = a > 0 ? a : 255; }
         if (def.DataType == ftFixedChar)
             def.DataType = ftString;
-    } else if (base.contains(QLatin1String("TEXT")) || base.contains(QLatin1String("CLOB"))) {
+    } else if (base == QLatin1String("TEXT") && !max) {
+        // SQLite's ordinary string type (and what CREATE TABLE … AS SELECT
+        // declares): a string as wide as an expression can use, so groups,
+        // labels and expressions read it like any other string column.
+        def.DataType = ftString;
+        def.Size = a > 0 ? a : 255;
+    } else if (base.contains(QLatin1String("TEXT")) || base.contains(QLatin1String("CLOB"))
+               || base == QLatin1String("MEMO")) {
         def.DataType = ftMemo;
-    } else if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA")) || base.contains(QLatin1String("DOUB"))) {
+    } else if (base.contains(QLatin1String("REAL")) || base.contains(QLatin1String("FLOA")) || base.contains(QLatin1String("DOUB"))
+               || base == QLatin1String("NUM")) {
+        // NUM: the numeric affinity CREATE TABLE … AS SELECT gives computed
+        // and NUMERIC columns; its values are whole or floating numbers.
         def.DataType = ftFloat;
     } else if (base.contains(QLatin1String("MONEY"))) {
         def.DataType = ftBCD; def.Precision = 19; def.Size = 4;

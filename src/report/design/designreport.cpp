@@ -240,12 +240,18 @@ void TDesignKorvelReport::ShowScriptError(const QString &message)
 
 void TDesignKorvelReport::FinishRunWithError()
 {
-    if (m_pendingError.isEmpty())
-        return;
-    m_lastRunError = m_pendingError;
-    m_pendingError.clear();
-    Run().cancelled = true;
-    ShowScriptError(m_lastRunError);
+    if (!m_pendingError.isEmpty()) {
+        m_lastRunError = m_pendingError;
+        m_pendingError.clear();
+        Run().stopError.clear();
+        Run().cancelled = true;
+        ShowScriptError(m_lastRunError);
+    } else if (!Run().stopError.isEmpty()) {
+        m_lastRunError = Run().stopError;
+        Run().stopError.clear();
+        Run().cancelled = true;
+        userPrompt().message(this, QStringLiteral("Rapport"), m_lastRunError, UserPrompt::Icon::Error);
+    }
 }
 
 // --- run setup -----------------------------------------------------------------------------------------
