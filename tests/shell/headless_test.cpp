@@ -170,10 +170,17 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// The demo report Omzet, reading its rides from a SQLite file of the kind a
-// user makes with CREATE TABLE … AS SELECT (string columns declared TEXT
-// without a length) instead of the demo database.
-QString omzetOnTextColumns(const QTemporaryDir &dir)
+// The demo report Omzet, reading its monthly totals from a SQLite file of the
+// kind a user makes with CREATE TABLE … AS SELECT (string columns declared
+// TEXT without a length), or from a copy whose columns are declared with
+// lengths as in the demo database.
+struct OmzetCopies
+{
+    QString onText;
+    QString onDeclaredLengths;
+};
+
+OmzetCopies omzetOnTextColumns(const QTemporaryDir &dir)
 {
     const QString database = dir.filePath(QStringLiteral("omzet.db"));
     {
@@ -184,36 +191,46 @@ QString omzetOnTextColumns(const QTemporaryDir &dir)
         EXPECT_TRUE(q.exec(QStringLiteral("ATTACH DATABASE '%1' AS demo").arg(test::demoDatabasePath())));
         EXPECT_TRUE(q.exec(QStringLiteral(
             "CREATE TABLE omzet AS SELECT CAST(strftime('%Y-%m', r.rit_datum) AS TEXT) AS maand,"
-            " CAST(c.chf_voornaam || ' ' || c.chf_achternaam AS TEXT) AS chauffeur, r.rit_km, r.rit_prijs_incl, r.rit_id"
-            " FROM demo.ritten r JOIN demo.chauffeurs c ON c.chf_id = r.rit_chauffeur")))
+            " CAST(strftime('%m-%Y', r.rit_datum) AS TEXT) AS maandnaam,"
+            " CAST(c.chf_voornaam || ' ' || c.chf_achternaam AS TEXT) AS chauffeur,"
+            " COUNT(*) AS ritten, SUM(r.rit_km) AS km, SUM(r.rit_prijs_incl) AS omzet"
+            " FROM demo.ritten r JOIN demo.chauffeurs c ON c.chf_id = r.rit_chauffeur GROUP BY 1, c.chf_id")))
             << q.lastError().text().toStdString();
+        EXPECT_TRUE(q.exec(QStringLiteral(
+            "CREATE TABLE omzet_lengte (maand VARCHAR(7), maandnaam VARCHAR(7), chauffeur VARCHAR(60),"
+            " ritten INTEGER, km FLOAT, omzet FLOAT)")));
+        EXPECT_TRUE(q.exec(QStringLiteral("INSERT INTO omzet_lengte SELECT * FROM omzet")));
         q.exec(QStringLiteral("SELECT type FROM pragma_table_info('omzet') WHERE name = 'maand'"));
         EXPECT_TRUE(q.next() && q.value(0).toString() == QLatin1String("TEXT"));
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("omzet"));
 
-    QByteArray report = readAll(demoReport(QStringLiteral("Omzet.KR3")));
+    const QByteArray report = readAll(demoReport(QStringLiteral("Omzet.KR3")));
     const qsizetype start = report.indexOf("    SQL.Strings = (");
     const qsizetype end = report.indexOf("  end", start);
     EXPECT_TRUE(start > 0 && end > start);
-    report.replace(start, end - start,
-                   "    DatabaseName = '" + database.toUtf8() + "'\r\n"
-                   "    SQL.Strings = (\r\n"
-                   "      'SELECT * FROM omzet ORDER BY maand, chauffeur, rit_id')\r\n");
-    return test::writeFile(dir, QStringLiteral("OmzetTekst.KR3"), report);
+    const auto onTable = [&](const char *table) {
+        QByteArray copy = report;
+        copy.replace(start, end - start,
+                     "    DatabaseName = '" + database.toUtf8() + "'\r\n"
+                     "    SQL.Strings = (\r\n"
+                     "      'SELECT * FROM " + QByteArray(table) + " ORDER BY maand, chauffeur')\r\n");
+        return test::writeFile(dir, QStringLiteral("Omzet_%1.KR3").arg(QLatin1String(table)), copy);
+    };
+    return {onTable("omzet"), onTable("omzet_lengte")};
 }
 
 } // namespace
 
 TEST_F(Headless, TextColumnsGroupAsTheDemoDatabaseDoes)
 {
-    const QString onText = omzetOnTextColumns(dir);
+    const OmzetCopies copies = omzetOnTextColumns(dir);
     const QString ownOut = dir.filePath(QStringLiteral("tekst.txt"));
-    const QString demoOut = dir.filePath(QStringLiteral("demo.txt"));
-    ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("txt"), onText, ownOut});
+    const QString demoOut = dir.filePath(QStringLiteral("lengte.txt"));
+    ProgramRun r = run({QStringLiteral("--export"), QStringLiteral("txt"), copies.onText, ownOut});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    r = run({QStringLiteral("--export"), QStringLiteral("txt"), demoReport(QStringLiteral("Omzet.KR3")), demoOut});
+    r = run({QStringLiteral("--export"), QStringLiteral("txt"), copies.onDeclaredLengths, demoOut});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QString text = QString::fromLatin1(readAll(ownOut));
     EXPECT_EQ(text.count(QStringLiteral("Totaal maand")), 6) << text.left(2000).toStdString();

@@ -174,14 +174,14 @@ TEST_F(OpenReport, GroupThatFailsStopsThePreviewWithAMessage)
     QFile source(QDir::cleanPath(test::fixturePath("../../demo/reports/Omzet.KR3")));
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
     QByteArray bytes = source.readAll();
-    bytes.replace("Expression = 'Omzet.chauffeur'", "Expression = 'Omzet.geen_veld'");
+    bytes.replace("Expression = 'Omzet.maand'", "Expression = 'Omzet.geen_veld'");
     const QString omzet = test::writeFile(dir, "RAPPORTEN/omzet.KR3", bytes);
     THoofdscherm w(environment());
     w.chooseReportFile = [&] { return omzet; };
     w.SpeedButton3Click();
     EXPECT_TRUE(g_shown.isEmpty());
     ASSERT_EQ(prompt.shown.size(), 1);
-    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("De groep \"Chauffeur\" met expressie \"Omzet.geen_veld\" geeft een fout: "
+    EXPECT_EQ(prompt.shown[0].text, QStringLiteral("De groep \"Maand\" met expressie \"Omzet.geen_veld\" geeft een fout: "
                                                    "\"Onbekende functie : OMZET.GEEN_VELD\"; het rapport is gestopt."));
     EXPECT_FALSE(w.ReportDesignerDialog1->ReportWindow());
     setUserPrompt(nullptr);
