@@ -48,25 +48,6 @@ QString writtenFile(const Format &format, const QString &target)
                                                               : target;
 }
 
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-bool protect(const QString &path)
-{
-    if (geteuid() != 0)
-        return QFile::setPermissions(path, QFileDevice::ReadOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-}
-
-void unprotect(const QString &path)
-{
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 // A report whose export run can be stopped, as a cancel or a report error
 // stops it.
 class StoppableReport : public FakeExportReport
@@ -123,7 +104,7 @@ TEST_F(SafeExport, EveryFormatReplacesThePreviousFileOnlyWhenTheRunEndsWell)
             const QString target = dir.filePath(QStringLiteral("uit.") + QLatin1String(format.name));
             const QString written = writtenFile(format, target);
             writeFile(dir, QFileInfo(written).fileName(), "vorige");
-            const QStringList before = entries(dir.path());
+            const QStringList before = folderEntries(dir.path());
             report.running = std::make_unique<TKRPrinter>();
             if (stopped)
                 report.running->Cancel();
@@ -132,7 +113,7 @@ TEST_F(SafeExport, EveryFormatReplacesThePreviousFileOnlyWhenTheRunEndsWell)
                 EXPECT_EQ(readAll(written), QByteArray("vorige"));
             else
                 EXPECT_GT(readAll(written).size(), 6);
-            EXPECT_EQ(entries(dir.path()), before) << "no temporary file stays behind";
+            EXPECT_EQ(folderEntries(dir.path()), before) << "no temporary file stays behind";
             QFile::remove(written);
         }
     }
@@ -165,15 +146,15 @@ TEST_F(SafeExport, AnOutputThatCannotBeWrittenThrowsAFileErrorAndKeepsThePreviou
                 target = folder.filePath(QString(300, QLatin1Char('n')) + QLatin1Char('.') + QLatin1String(format.name));
             else {
                 writeFile(folder, QFileInfo(writtenFile(format, target)).fileName(), "vorige");
-                ASSERT_TRUE(protect(writtenFile(format, target)));
+                ASSERT_TRUE(protectFile(writtenFile(format, target)));
             }
-            const QStringList before = entries(folder.path());
+            const QStringList before = folderEntries(folder.path());
             const QString message = exportTo(format, target);
             EXPECT_TRUE(message.contains(c.message)) << message.toStdString();
-            EXPECT_EQ(entries(folder.path()), before);
+            EXPECT_EQ(folderEntries(folder.path()), before);
             if (kind == QLatin1String("beschermd bestand")) {
                 EXPECT_EQ(readAll(writtenFile(format, target)), QByteArray("vorige"));
-                unprotect(writtenFile(format, target));
+                unprotectFile(writtenFile(format, target));
             }
         }
     }
@@ -194,14 +175,14 @@ TEST_F(SafeExport, AFullDiskKeepsThePreviousFileOfEveryFormat)
         targets << target;
     }
     disk.fill();
-    const QStringList before = entries(disk.path());
+    const QStringList before = folderEntries(disk.path());
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const Format &format = Formats[i];
         SCOPED_TRACE(format.name);
         const QString message = exportTo(format, targets.at(i));
         EXPECT_TRUE(message.contains(QStringLiteral("de schijf is vol"))) << message.toStdString();
         EXPECT_EQ(readAll(writtenFile(format, targets.at(i))), QByteArray("vorige"));
-        EXPECT_EQ(entries(disk.path()), before);
+        EXPECT_EQ(folderEntries(disk.path()), before);
     }
 }
 

@@ -14,37 +14,9 @@
 #include <unistd.h>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ontbreekt>");
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-// Makes a file that its owner cannot replace: a write-protected file for an
-// ordinary user, an immutable one for root (who ignores write protection).
-bool protect(const QString &path)
-{
-    if (geteuid() != 0)
-        return QFile::setPermissions(path, QFileDevice::ReadOwner);
-    QProcess p;
-    p.start(QStringLiteral("chattr"), {QStringLiteral("+i"), path});
-    return p.waitForFinished() && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-void unprotect(const QString &path)
-{
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
 
 class SafeFileTest : public ::testing::Test
 {
@@ -65,10 +37,10 @@ TEST_F(SafeFileTest, CommitReplacesTheTargetInOneStepAndLeavesNothingElse)
     const QByteArray big(600 * 1024, 'x');
     ASSERT_TRUE(file.write("kop\n", 4));
     ASSERT_TRUE(file.write(big));
-    EXPECT_EQ(contents(target), QByteArray("vorige")) << "untouched before commit";
+    EXPECT_EQ(fileContents(target), QByteArray("vorige")) << "untouched before commit";
     ASSERT_TRUE(file.commit()) << file.errorString().toStdString();
-    EXPECT_EQ(contents(target), QByteArray("kop\n") + big);
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("uit.csv")});
+    EXPECT_EQ(fileContents(target), QByteArray("kop\n") + big);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("uit.csv")});
     EXPECT_EQ(QFile::permissions(target) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOwner),
               QFileDevice::ReadGroup | QFileDevice::WriteOwner)
         << "the replaced file keeps its permissions";
@@ -82,7 +54,7 @@ TEST_F(SafeFileTest, DroppedOrDiscardedWritesLeaveThePreviousFile)
         ASSERT_TRUE(file.open());
         ASSERT_TRUE(file.write(QByteArray(400 * 1024, 'n')));
     }
-    EXPECT_EQ(contents(target), QByteArray("vorige"));
+    EXPECT_EQ(fileContents(target), QByteArray("vorige"));
     {
         SafeFile file(target);
         ASSERT_TRUE(file.open());
@@ -90,15 +62,15 @@ TEST_F(SafeFileTest, DroppedOrDiscardedWritesLeaveThePreviousFile)
         ASSERT_TRUE(file.finish());
         file.discard();
     }
-    EXPECT_EQ(contents(target), QByteArray("vorige"));
-    EXPECT_EQ(entries(dir.path()), QStringList{QStringLiteral("uit.txt")});
+    EXPECT_EQ(fileContents(target), QByteArray("vorige"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList{QStringLiteral("uit.txt")});
 }
 
 TEST_F(SafeFileTest, RefusesTargetsThatCannotBeReplaced)
 {
     QDir(dir.path()).mkdir(QStringLiteral("map"));
     const QString protectedFile = test::writeFile(dir, QStringLiteral("beschermd.csv"), "vorige");
-    ASSERT_TRUE(protect(protectedFile));
+    ASSERT_TRUE(protectFile(protectedFile));
     const QString fifo = path(QStringLiteral("pijp"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     struct Case
@@ -115,7 +87,7 @@ TEST_F(SafeFileTest, RefusesTargetsThatCannotBeReplaced)
         {protectedFile, QStringLiteral("geen toestemming")},
         {fifo, QStringLiteral("geen gewoon bestand")},
     };
-    const QStringList before = entries(dir.path());
+    const QStringList before = folderEntries(dir.path());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target.toStdString());
         SafeFile file(c.target);
@@ -128,9 +100,9 @@ TEST_F(SafeFileTest, RefusesTargetsThatCannotBeReplaced)
         EXPECT_FALSE(SafeFile::writeAll(c.target, "x", &error));
         EXPECT_FALSE(error.isEmpty());
     }
-    EXPECT_EQ(entries(dir.path()), before);
-    EXPECT_EQ(contents(protectedFile), QByteArray("vorige"));
-    unprotect(protectedFile);
+    EXPECT_EQ(folderEntries(dir.path()), before);
+    EXPECT_EQ(fileContents(protectedFile), QByteArray("vorige"));
+    unprotectFile(protectedFile);
 }
 
 TEST_F(SafeFileTest, ALinkStaysALinkAndItsFileIsReplaced)
@@ -140,7 +112,7 @@ TEST_F(SafeFileTest, ALinkStaysALinkAndItsFileIsReplaced)
     ASSERT_TRUE(QFile::link(real, link));
     ASSERT_TRUE(SafeFile::writeAll(link, "nieuw"));
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(contents(real), QByteArray("nieuw"));
+    EXPECT_EQ(fileContents(real), QByteArray("nieuw"));
 }
 
 TEST_F(SafeFileTest, LeftoversOfEndedProcessesAreRemovedOnTheNextOpen)
@@ -173,18 +145,18 @@ TEST_F(SafeFileTest, GroupReplacesItsTargetsOnlyWhenAllAreWritten)
         EXPECT_TRUE(group.errorString().contains(QStringLiteral("p003.wmf")));
         EXPECT_TRUE(group.targets().isEmpty()) << "a failed member drops the whole group";
     }
-    EXPECT_EQ(contents(one), QByteArray("oud1"));
-    EXPECT_EQ(contents(two), QByteArray("oud2"));
+    EXPECT_EQ(fileContents(one), QByteArray("oud1"));
+    EXPECT_EQ(fileContents(two), QByteArray("oud2"));
 
     SafeFileGroup group;
     ASSERT_TRUE(group.add(one, "nieuw1"));
     ASSERT_TRUE(group.add(two, "nieuw2"));
     EXPECT_EQ(group.targets(), QStringList({one, two}));
-    EXPECT_EQ(contents(one), QByteArray("oud1")) << "nothing replaced before commit";
+    EXPECT_EQ(fileContents(one), QByteArray("oud1")) << "nothing replaced before commit";
     ASSERT_TRUE(group.commit());
-    EXPECT_EQ(contents(one), QByteArray("nieuw1"));
-    EXPECT_EQ(contents(two), QByteArray("nieuw2"));
-    EXPECT_EQ(entries(dir.path()), QStringList({QStringLiteral("p001.wmf"), QStringLiteral("p002.wmf"), QStringLiteral("p003.wmf")}));
+    EXPECT_EQ(fileContents(one), QByteArray("nieuw1"));
+    EXPECT_EQ(fileContents(two), QByteArray("nieuw2"));
+    EXPECT_EQ(folderEntries(dir.path()), QStringList({QStringLiteral("p001.wmf"), QStringLiteral("p002.wmf"), QStringLiteral("p003.wmf")}));
 }
 
 TEST(SafeFileFullDisk, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryFile)
@@ -209,9 +181,9 @@ TEST(SafeFileFullDisk, AFullDiskKeepsThePreviousFileAndLeavesNoTemporaryFile)
         const bool written = file.write(QByteArray(c.size, 'n')) && file.commit();
         EXPECT_FALSE(written);
         EXPECT_TRUE(file.errorString().contains(QStringLiteral("de schijf is vol"))) << file.errorString().toStdString();
-        EXPECT_EQ(contents(target), QByteArray("vorige"));
+        EXPECT_EQ(fileContents(target), QByteArray("vorige"));
     }
-    EXPECT_EQ(entries(disk.path()), QStringList({QStringLiteral("uit.xls"), QStringLiteral("vulsel")}));
+    EXPECT_EQ(folderEntries(disk.path()), QStringList({QStringLiteral("uit.xls"), QStringLiteral("vulsel")}));
 }
 
 // Spilled data has no name in the temporary folder: nothing to leave behind.

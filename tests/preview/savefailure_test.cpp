@@ -6,6 +6,7 @@
 #include "output/export/xmlfilter.h"
 #include "output/printer.h"
 #include "preview/standardpreview.h"
+#include "support/smalldisk.h"
 #include "support/testsupport.h"
 
 #include <QDir>
@@ -20,26 +21,6 @@ using namespace korvel;
 using namespace korvel::test;
 
 namespace {
-
-bool protect(const QString &path)
-{
-    if (geteuid() != 0)
-        return QFile::setPermissions(path, QFileDevice::ReadOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-}
-
-void unprotect(const QString &path)
-{
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ontbreekt>");
-}
 
 } // namespace
 
@@ -74,7 +55,7 @@ TEST(SaveFailure, EveryFormatReportsAFileItCannotWriteAndKeepsThePreviousOne)
                 ASSERT_TRUE(QDir().mkdir(written));
             } else {
                 writeFile(dir, QFileInfo(written).fileName(), "vorige");
-                ASSERT_TRUE(protect(written));
+                ASSERT_TRUE(protectFile(written));
             }
             PromptScope scope;
             window.SaveAs(target, 1);
@@ -82,8 +63,8 @@ TEST(SaveFailure, EveryFormatReportsAFileItCannotWriteAndKeepsThePreviousOne)
             EXPECT_TRUE(scope.prompt.shown.first().text.contains(QFileInfo(written).fileName()))
                 << scope.prompt.shown.first().text.toStdString();
             if (!folderInTheWay) {
-                EXPECT_EQ(contents(written), QByteArray("vorige"));
-                unprotect(written);
+                EXPECT_EQ(fileContents(written), QByteArray("vorige"));
+                unprotectFile(written);
             }
             EXPECT_EQ(demo.report->Printer()->PageCount(), pages);
         }

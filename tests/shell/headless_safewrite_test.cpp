@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace korvel;
+using namespace korvel::test;
 
 namespace {
 
@@ -33,31 +34,6 @@ QString builtProgramFolder()
 QString demoReportsFolder()
 {
     return QDir::cleanPath(test::fixturePath(QStringLiteral("../../demo/reports")));
-}
-
-QByteArray contents(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ontbreekt>");
-}
-
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
-bool protect(const QString &path)
-{
-    if (geteuid() != 0)
-        return QFile::setPermissions(path, QFileDevice::ReadOwner);
-    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
-}
-
-void unprotect(const QString &path)
-{
-    if (geteuid() == 0)
-        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 // The program in a folder of its own, with its parameter file, a private copy
@@ -170,12 +146,12 @@ TEST_F(HeadlessSafeWrite, AnOutputThatIsAnInputIsRefusedAndTheInputKept)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.format + QLatin1Char(' ') + c.output).toStdString());
-        const QByteArray before = contents(c.output);
+        const QByteArray before = fileContents(c.output);
         const ProgramRun r = folder.run(folder.exportArguments(c.format, report, c.output));
         EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(c.names + QStringLiteral(" \""))) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("zou dat bestand vernietigen"))) << r.err.toStdString();
-        EXPECT_EQ(contents(c.output), before);
+        EXPECT_EQ(fileContents(c.output), before);
     }
     // The database is still one.
     const ProgramRun r = folder.run(folder.exportArguments(QStringLiteral("csv"), report, dir.filePath(QStringLiteral("b.csv"))));
@@ -216,16 +192,16 @@ TEST_F(HeadlessSafeWrite, AnOutputThatCannotBeWrittenFailsCleanlyForEveryFormat)
                 ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
                 previous.write("vorige");
                 previous.close();
-                ASSERT_TRUE(protect(format.written(output)));
+                ASSERT_TRUE(protectFile(format.written(output)));
             }
-            const QStringList before = entries(out.path());
+            const QStringList before = folderEntries(out.path());
             const ProgramRun r = folder.run(folder.exportArguments(QLatin1String(format.name), report, output));
             EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
             EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
-            EXPECT_EQ(entries(out.path()), before);
+            EXPECT_EQ(folderEntries(out.path()), before);
             if (kind == QLatin1String("beschermd bestand")) {
-                EXPECT_EQ(contents(format.written(output)), QByteArray("vorige"));
-                unprotect(format.written(output));
+                EXPECT_EQ(fileContents(format.written(output)), QByteArray("vorige"));
+                unprotectFile(format.written(output));
             }
         }
     }
@@ -244,16 +220,16 @@ TEST_F(HeadlessSafeWrite, AFullDiskFailsCleanlyAndKeepsThePreviousOutputOfEveryF
         previous.write("vorige");
     }
     disk.fill();
-    const QStringList before = entries(disk.path());
+    const QStringList before = folderEntries(disk.path());
     for (const Format &format : Formats) {
         SCOPED_TRACE(format.name);
         const QString output = disk.filePath(QStringLiteral("uit.") + QLatin1String(format.name));
         const ProgramRun r = folder.run(folder.exportArguments(QLatin1String(format.name), report, output));
         EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
         EXPECT_TRUE(r.err.contains(QStringLiteral("de schijf is vol"))) << r.err.toStdString();
-        EXPECT_EQ(contents(format.written(output)), QByteArray("vorige"));
-        EXPECT_EQ(entries(disk.path()), before);
-        EXPECT_EQ(entries(disk.filePath(QStringLiteral("uit.png"))), QStringList{QStringLiteral("Bedrijven-001.png")});
+        EXPECT_EQ(fileContents(format.written(output)), QByteArray("vorige"));
+        EXPECT_EQ(folderEntries(disk.path()), before);
+        EXPECT_EQ(folderEntries(disk.filePath(QStringLiteral("uit.png"))), QStringList{QStringLiteral("Bedrijven-001.png")});
     }
 }
 
@@ -262,7 +238,7 @@ TEST_F(HeadlessSafeWrite, AReportErrorKeepsThePreviousOutput)
 {
     // The page footer's script is broken: the run stops at the first page's
     // foot, after the export has begun.
-    QByteArray script = contents(folder.report(QStringLiteral("Script.KR3")));
+    QByteArray script = fileContents(folder.report(QStringLiteral("Script.KR3")));
     const QByteArray condition = "'IF (DIV(PAGENUMBER, 2) * 2 <> PAGENUMBER)'";
     ASSERT_TRUE(script.contains(condition));
     script.replace(condition, "'ELSE'");
@@ -279,11 +255,11 @@ TEST_F(HeadlessSafeWrite, AReportErrorKeepsThePreviousOutput)
             QDir().mkdir(output);
         const QString previous = QString(format.written(output)).replace(QStringLiteral("Bedrijven"), QStringLiteral("fout"));
         test::writeFile(out, QDir(out.path()).relativeFilePath(previous), "vorige");
-        const QStringList before = entries(out.path());
+        const QStringList before = folderEntries(out.path());
         const ProgramRun r = folder.run(folder.exportArguments(QLatin1String(format.name), broken, output));
         EXPECT_EQ(r.exitCode, 4) << r.err.toStdString();
-        EXPECT_EQ(contents(previous), QByteArray("vorige"));
-        EXPECT_EQ(entries(out.path()), before);
+        EXPECT_EQ(fileContents(previous), QByteArray("vorige"));
+        EXPECT_EQ(folderEntries(out.path()), before);
     }
 }
 
@@ -294,7 +270,7 @@ TEST_F(HeadlessSafeWrite, AKilledExportLeavesThePreviousOrTheCompleteOutput)
 {
     // Every ride of the demo database, so that an export takes long enough
     // to be killed inside.
-    QByteArray script = contents(folder.report(QStringLiteral("Script.KR3")));
+    QByteArray script = fileContents(folder.report(QStringLiteral("Script.KR3")));
     ASSERT_TRUE(script.contains(" LIMIT 150"));
     script.replace(" LIMIT 150", "");
     const QString report = folder.filePath(QStringLiteral("alle-ritten.KR3"));
@@ -314,7 +290,7 @@ TEST_F(HeadlessSafeWrite, AKilledExportLeavesThePreviousOrTheCompleteOutput)
         const ProgramRun full = folder.run(arguments);
         ASSERT_EQ(full.exitCode, 0) << full.err.toStdString();
         const qint64 duration = clock.elapsed();
-        const QByteArray complete = contents(output);
+        const QByteArray complete = fileContents(output);
         ASSERT_GT(complete.size(), 100000);
 
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -327,16 +303,16 @@ TEST_F(HeadlessSafeWrite, AKilledExportLeavesThePreviousOrTheCompleteOutput)
             QThread::msleep(QRandomGenerator::global()->bounded(duration / 4, duration + 1));
             p.kill();
             p.waitForFinished();
-            const QByteArray left = contents(output);
+            const QByteArray left = fileContents(output);
             EXPECT_TRUE(left == "vorige" || left == complete) << "attempt " << attempt << ": " << left.size() << " bytes";
-            for (const QString &name : entries(dir.path()))
+            for (const QString &name : folderEntries(dir.path()))
                 EXPECT_TRUE(name == QFileInfo(output).fileName() || name.startsWith(QStringLiteral(".korvel-")))
                     << name.toStdString();
         }
         const ProgramRun last = folder.run(arguments);
         ASSERT_EQ(last.exitCode, 0) << last.err.toStdString();
-        EXPECT_EQ(contents(output), complete);
-        EXPECT_EQ(entries(dir.path()), QStringList{QFileInfo(output).fileName()});
+        EXPECT_EQ(fileContents(output), complete);
+        EXPECT_EQ(folderEntries(dir.path()), QStringList{QFileInfo(output).fileName()});
         QFile::remove(output);
     }
 }

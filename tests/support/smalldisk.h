@@ -2,7 +2,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sys/mount.h>
@@ -56,5 +58,35 @@ private:
     QTemporaryDir m_dir;
     bool m_mounted = false;
 };
+
+// The bytes of a file, or "<ontbreekt>" when it cannot be read.
+inline QByteArray fileContents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<ontbreekt>");
+}
+
+// Every name in a folder, hidden and temporary files included.
+inline QStringList folderEntries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Makes a file that its owner cannot replace: a write-protected file for an
+// ordinary user, an immutable one (chattr, Debian's e2fsprogs) for root, who
+// ignores write protection.
+inline bool protectFile(const QString &path)
+{
+    if (geteuid() != 0)
+        return QFile::setPermissions(path, QFileDevice::ReadOwner);
+    return QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path}) == 0;
+}
+
+inline void unprotectFile(const QString &path)
+{
+    if (geteuid() == 0)
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 
 } // namespace korvel::test
