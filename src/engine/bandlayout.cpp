@@ -1,12 +1,10 @@
 #include "engine/engine.h"
 #include "report/exportshapes.h"
-#include "report/elements/richtext.h"
 #include "engine/generation.h"
 
 #include "output/exportfilter.h"
 #include "output/printer.h"
 #include "report/band.h"
-#include "report/elements/customlabel.h"
 #include "report/graphics.h"
 #include "report/printable.h"
 #include "report/report.h"
@@ -15,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace korvel {
 
@@ -25,32 +22,6 @@ double rnd(double v) { return std::nearbyint(v); }
 
 // Screen pixels per 0.1 mm at 96 pixels per inch, whatever the screen.
 constexpr double PixelsPerNative = 0.37795;
-
-bool inheritsPlain(const QObject *object, const char *plainName)
-{
-    for (const QMetaObject *m = object->metaObject(); m; m = m->superClass()) {
-        const char *name = m->className();
-        const char *colon = std::strrchr(name, ':');
-        if (std::strcmp(colon ? colon + 1 : name, plainName) == 0)
-            return true;
-    }
-    return false;
-}
-
-// The element kinds whose height follows their content.
-bool stretchesWithContent(const TKRPrintable *e)
-{
-    return inheritsPlain(e, "TKRDBText") || inheritsPlain(e, "TKRDBImage") || inheritsPlain(e, "TKRMemo")
-        || inheritsPlain(e, "TKRCustomRichText");
-}
-
-bool isFullHeightLine(const TKRPrintable *e)
-{
-    if (e->Tag() != 1000)
-        return false;
-    const QVariant shape = e->property("Shape");
-    return shape.isValid() && shape.toInt() == int(krsVertLine);
-}
 
 } // namespace
 
@@ -69,7 +40,7 @@ double ContentHeight(TKRCustomBand *band)
     double h = band->Size()->Native(TKRBandSize::iHeight);
     double below = 0;
     for (TKRPrintable *e : band->Elements()) {
-        if (!e->Enabled() || !stretchesWithContent(e))
+        if (!e->Enabled() || !e->StretchesWithContent())
             continue;
         const int m = e->MeasuredHeight();
         const double b = (e->y() + m) / PixelsPerNative;
@@ -120,16 +91,8 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
                 continue;
             band->GrowthSoFar = best;
             band->Expansion = 0;
-            if (firstRound || !e->Finished) {
-                auto *label = qobject_cast<TKRCustomLabel *>(e);
-                auto *rich = qobject_cast<TKRCustomRichText *>(e);
-                const int lineBefore = label ? label->NextLine : 0;
-                const int characterBefore = rich ? rich->NextCharacter : 0;
-                e->PrintAt(s.CurrentX, s.CurrentY);
-                if (label ? label->NextLine != lineBefore
-                          : rich ? rich->Finished || rich->NextCharacter != characterBefore : true)
-                    advanced = true;
-            }
+            if ((firstRound || !e->Finished) && e->PrintNextPart(s.CurrentX, s.CurrentY))
+                advanced = true;
             allFinished = allFinished && e->Finished;
             best = std::max(best, band->Expansion);
         }
@@ -148,12 +111,11 @@ void TKRGeneration::LayoutBand(TKRCustomBand *band)
                 ExportFrame(*filter, r, fx, fy, *band->Frame(), nullptr);
             const int bandPixels = band->width();
             for (TKRPrintable *e : band->Elements()) {
-                if (!isFullHeightLine(e) || bandPixels <= 0)
+                int penWidth = 1;
+                QColor colour = Qt::black;
+                if (bandPixels <= 0 || !e->SpansBandHeight(penWidth, colour))
                     continue;
                 const int x = r.left + int(rnd(double(r.width()) * (e->x() + e->width() / 2) / bandPixels));
-                QObject *penObject = e->property("Pen").value<QObject *>();
-                const int penWidth = penObject ? qMax(1, penObject->property("Width").toInt()) : 1;
-                const QColor colour = penObject ? ToQColor(TColor(penObject->property("Color").toInt())) : Qt::black;
                 if (canvas) {
                     QPen pen(colour);
                     pen.setWidth(penWidth);

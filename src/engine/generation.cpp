@@ -269,7 +269,7 @@ void TKRGeneration::Run(bool compositePart)
 
         Execute(*main);
 
-        if (!compositePart || m_report.Tag() == 999) {
+        if (!compositePart || m_report.Tag() == TCustomKorvelRep::LastInChainTag) {
             m_state.CurrentX = rnd(m_page->Native(TKRPage::iLeftMargin));
             m_state.lastPage = true;
             if (!(m_state.cancelled || printer->cancelled()))
@@ -277,7 +277,7 @@ void TKRGeneration::Run(bool compositePart)
             if (filter)
                 filter->Finish();
         }
-    } catch (...) {
+    } catch (const std::exception &) {
         cleanUp();
         throw;
     }

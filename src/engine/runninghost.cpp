@@ -7,7 +7,6 @@
 #include "platform/data/dataset.h"
 #include "report/band.h"
 #include "report/controller.h"
-#include "report/elements/textelements.h"
 #include "report/group.h"
 #include "report/printable.h"
 #include "report/report.h"
@@ -141,10 +140,7 @@ void TKREngineReportHost::ResetExpression(const QString &elementName)
     for (auto it = running.crbegin(); it != running.crend(); ++it)
         for (TKRPrintable *e : (*it)->findChildren<TKRPrintable *>())
             if (e->objectName().compare(elementName, Qt::CaseInsensitive) == 0) {
-                if (auto *expression = qobject_cast<TKRExpr *>(e))
-                    expression->Evaluator().ResetAggregates();
-                else
-                    QMetaObject::invokeMethod(e, "ResetAggregates", Qt::DirectConnection);
+                e->ResetAggregates();
                 return;
             }
 }

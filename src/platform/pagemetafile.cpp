@@ -1,5 +1,7 @@
 #include "platform/pagemetafile.h"
 
+#include "platform/devicemetrics.h"
+
 #include <QBuffer>
 #include <QHash>
 #include <QPaintEngine>
@@ -494,31 +496,7 @@ QPaintEngine *PageMetafile::paintEngine() const
 
 int PageMetafile::metric(PaintDeviceMetric m) const
 {
-    switch (m) {
-    case PdmWidth:
-        return d->size.width();
-    case PdmHeight:
-        return d->size.height();
-    case PdmWidthMM:
-        return qRound(d->size.width() * 25.4 / d->dpi);
-    case PdmHeightMM:
-        return qRound(d->size.height() * 25.4 / d->dpi);
-    case PdmNumColors:
-        return 0x7fffffff;
-    case PdmDepth:
-        return 32;
-    case PdmDpiX:
-    case PdmDpiY:
-    case PdmPhysicalDpiX:
-    case PdmPhysicalDpiY:
-        return d->dpi;
-    case PdmDevicePixelRatio:
-        return 1;
-    case PdmDevicePixelRatioScaled:
-        return int(QPaintDevice::devicePixelRatioFScale());
-    default:
-        return 0;
-    }
+    return FixedDeviceMetric(m, d->size, d->dpi);
 }
 
 QByteArray PageMetafile::toBytes() const

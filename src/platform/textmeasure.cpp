@@ -1,5 +1,7 @@
 #include "platform/textmeasure.h"
 
+#include "platform/devicemetrics.h"
+
 namespace korvel {
 
 namespace {
@@ -13,29 +15,7 @@ public:
 protected:
     int metric(PaintDeviceMetric m) const override
     {
-        switch (m) {
-        case PdmWidth:
-        case PdmHeight:
-            return 1000;
-        case PdmWidthMM:
-        case PdmHeightMM:
-            return qRound(1000 * 25.4 / TextMeasure::Dpi);
-        case PdmNumColors:
-            return 0x7fffffff;
-        case PdmDepth:
-            return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY:
-            return TextMeasure::Dpi;
-        case PdmDevicePixelRatio:
-            return 1;
-        case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
-        default:
-            return 0;
-        }
+        return FixedDeviceMetric(m, QSize(1000, 1000), TextMeasure::Dpi);
     }
 };
 

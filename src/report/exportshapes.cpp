@@ -2,9 +2,7 @@
 
 #include "output/export/pdfexportsupport.h"
 #include "output/exportfilter.h"
-#include "platform/data/dataset.h"
 #include "report/elements/graphicelements.h"
-#include "report/elements/image.h"
 #include "report/printable.h"
 #include "report/report.h"
 #include "report/frame.h"
@@ -122,34 +120,7 @@ bool ReadExportGraphic(QObject *element, TKRDocumentGraphic &g)
     g.width = int(std::nearbyint(printable->Size()->Native(TKRPrintableSize::iWidth) * 96.0 / 254.0));
     g.height = int(std::nearbyint(printable->Size()->Native(TKRPrintableSize::iHeight) * 96.0 / 254.0));
     g.tag = printable->Tag();
-    if (auto *shape = qobject_cast<TKRShape *>(element)) {
-        g.kind = TKRDocumentGraphic::Shape;
-        g.shapeType = int(shape->Shape());
-        g.penColour = ToQColor(shape->Pen()->Color());
-        g.penWidth = shape->Pen()->Width();
-        g.penClear = shape->Pen()->Style() == TKREnums::psClear;
-        g.brushColour = ToQColor(shape->Brush()->Color());
-        g.brushClear = shape->Brush()->Style() == TKREnums::bsClear;
-        g.brushSolid = shape->Brush()->Style() == TKREnums::bsSolid;
-        g.vertAdjust = shape->VertAdjust();
-        return true;
-    }
-    if (auto *image = qobject_cast<TKRImage *>(element)) {
-        g.kind = TKRDocumentGraphic::Image;
-        g.stretch = image->Stretch();
-        g.picture = image->Picture()->Image();
-        g.pictureIsBitmap = true;
-        return true;
-    }
-    if (auto *dbImage = qobject_cast<TKRDBImage *>(element)) {
-        g.kind = TKRDocumentGraphic::DBImage;
-        g.stretch = dbImage->Stretch();
-        g.hasField = !dbImage->DataField().trimmed().isEmpty();
-        g.picture = dbImage->CurrentImage();
-        g.pictureIsBitmap = true;
-        return true;
-    }
-    return false;
+    return printable->DescribeForExport(g);
 }
 
 } // namespace korvel

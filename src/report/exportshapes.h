@@ -28,9 +28,9 @@ void ExportVerticalLine(TKRExportFilter &filter, int x, int top, int height, int
 // 96-dpi reference device (it has no report whose units would apply).
 void SetExportSize(TKRPrintable &element, int width, int height);
 
-// Describes a shape, picture or field picture for the document exports
-// through the element's own accessors (pictures are not published
-// properties); false for any other element.
+// Describes a printable element for the document exports: its name, size
+// and tag, and whatever the element tells of itself (DescribeForExport);
+// false for anything else.
 bool ReadExportGraphic(QObject *element, TKRDocumentGraphic &graphic);
 
 } // namespace korvel

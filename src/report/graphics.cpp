@@ -1,27 +1,16 @@
 #include "report/graphics.h"
 
+#include "platform/storedcolour.h"
+
 #include <cmath>
 
 namespace korvel {
 
 QColor ToQColor(TColor color)
 {
-    if (color < 0) {
-        switch (color & 0xFF) {
-        case 5:  return QColor(255, 255, 255);   // window
-        case 8:  return QColor(0, 0, 0);         // window text
-        case 15: return QColor(240, 240, 240);   // button face
-        case 16: return QColor(160, 160, 160);   // button shadow
-        case 18: return QColor(0, 0, 0);         // button text
-        case 20: return QColor(255, 255, 255);   // button highlight
-        case 13: return QColor(0, 120, 215);     // highlight
-        case 14: return QColor(255, 255, 255);   // highlight text
-        default: return QColor(192, 192, 192);
-        }
-    }
     if (color == clNone)
         return QColor(Qt::transparent);
-    return QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF);
+    return ColourFromStoredValue(color);
 }
 
 TColor FromQColor(const QColor &color)

@@ -260,6 +260,14 @@ TKRPrinter *TKRPrintable::Printer() const
     return m_runReport ? m_runReport->Printer() : nullptr;
 }
 
+bool TKRPrintable::PrintNextPart(double offsetX, double offsetY)
+{
+    PrintAt(offsetX, offsetY);
+    return true;
+}
+
+void TKRPrintable::ResetAggregates() {}
+
 void TKRPrintable::PrintAt(double offsetX, double offsetY)
 {
     if (m_runReport && (m_runReport->FinalPass() || m_runReport->Exporting()) && m_frame->AnyFrame())

@@ -14,6 +14,7 @@ class TKRBasePanel;
 class TKRCustomBand;
 class TKRPrintable;
 class TKRPrinter;
+struct TKRDocumentGraphic;
 
 // An element's position and size; "Values" holds Height, Left, Top, Width.
 class TKRPrintableSize : public TKRUnitBase
@@ -71,6 +72,9 @@ public:
     void SetEnabled(bool on);
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
+    // A vertical line with this tag is drawn by its band from the band's top
+    // to its printed bottom, so column separators span a stretched band.
+    static constexpr int FullHeightLineTag = 1000;
 
     TAlignment Alignment() const { return m_alignment; }
     virtual void SetAlignment(TAlignment alignment);
@@ -121,6 +125,23 @@ public:
     virtual QString FieldText() { return {}; }
     // Height after stretching, in screen pixels.
     virtual int MeasuredHeight() { return height(); }
+
+    // --- what the engine and the exports ask of every kind ---------------------------------
+    // True for the kinds whose height follows their content; a band sized
+    // beforehand measures only these.
+    virtual bool StretchesWithContent() const { return false; }
+    // Prints the next part of a continued element (PrintAt) and tells whether
+    // that placed anything new, so a band that keeps continuing without
+    // progress can give up. Base: every print is progress.
+    virtual bool PrintNextPart(double offsetX, double offsetY);
+    // A line the band draws itself from its top to its printed bottom, with
+    // this pen width and colour, instead of the element printing it.
+    virtual bool SpansBandHeight(int &penWidth, QColor &colour) const { return false; }
+    // How the element appears to the document exports, beyond the name, size
+    // and tag already filled in; false when it is no graphic for them.
+    virtual bool DescribeForExport(TKRDocumentGraphic &graphic) const { return false; }
+    // Starts the element's running totals afresh (the RESET function).
+    virtual void ResetAggregates();
 
     // Band notifications.
     static constexpr int NotifyBandResized = 0;

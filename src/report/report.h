@@ -193,6 +193,10 @@ public:
     void SetPreviewInitialState(TWindowState state) { m_previewInitialState = state; }
     int Tag() const { return m_tag; }
     void SetTag(int tag) { m_tag = tag; }
+    // A chain of reports run as parts of one document finishes the last page
+    // and the export only once, in the report that carries this tag: the
+    // chain's last.
+    static constexpr int LastInChainTag = 999;
 
     // --- bands ------------------------------------------------------------------
     // In print order; see RebuildBandList.

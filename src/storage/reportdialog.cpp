@@ -122,9 +122,6 @@ bool TReportPrinterDialog::OpenReportWindowWith(const std::function<void(TKRDLoa
     } catch (const std::exception &e) {
         m_lastLoadError = QString::fromStdString(e.what());
         ok = false;
-    } catch (...) {
-        m_lastLoadError = QStringLiteral("Onbekende fout bij het laden van het rapport.");
-        ok = false;
     }
     if (!ok)
         ReleaseWindow();

@@ -123,7 +123,7 @@ void TKRReportWriter::WriteReport(QIODevice &device)
     HandWindowToReport();
     try {
         AppendPart(device, report);
-    } catch (...) {
+    } catch (const std::exception &) {
         HandReportBackToWindow();
         throw;
     }

@@ -283,7 +283,7 @@ void TRuntimeComponentLoader::ReadReport(TReportFileData &data)
     m_loader->OnRootName = [report](QString &name) { name = UniqueRootName(name, report); };
     try {
         m_loader->ReadComponent(data.bytes, &data.pos, report);
-    } catch (...) {
+    } catch (const std::exception &) {
         // What was read stays with the window, as after a complete read.
         HandReportToWindow();
         throw;
@@ -310,7 +310,7 @@ void TRuntimeComponentLoader::ReadAddons(TReportFileData &data)
     };
     try {
         m_loader->ReadComponent(data.bytes, &data.pos, m_addons);
-    } catch (...) {
+    } catch (const std::exception &) {
         m_loader->OnFindExternal = previous;
         m_addons->RemoveUnresolved();
         throw;
@@ -436,7 +436,7 @@ void TRuntimeComponentLoader::LoadReportFile(const QString &fileName)
     m_loadingFileName = fileName;
     try {
         LoadReportStream(file);
-    } catch (...) {
+    } catch (const std::exception &) {
         m_loadingFileName.clear();
         throw;
     }

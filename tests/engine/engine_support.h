@@ -36,16 +36,6 @@ using PageTexts = QList<PrintedText>;
 using FieldText = TKRDBText;
 using ExpressionText = TKRExpr;
 
-// A shape as the band sees it: a kind and a tag.
-class LineShape : public TKRPrintable
-{
-    Q_OBJECT
-    Q_PROPERTY(int Shape READ Shape)
-public:
-    LineShape(Component *owner, QWidget *parent) : TKRPrintable(owner, parent) {}
-    int Shape() const { return int(krsVertLine); }
-};
-
 class EngineForm : public QWidget, public Component
 {
 public:

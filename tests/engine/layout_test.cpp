@@ -1,6 +1,7 @@
 #include "engine_support.h"
 
 #include "engine/engine.h"
+#include "output/export/pdfexportsupport.h"
 #include "output/printer.h"
 #include "platform/textmeasure.h"
 #include "report/elements/graphicelements.h"
@@ -147,7 +148,8 @@ TEST_F(LayoutTest, FullHeightLineSpansTheStretchedBand)
     const double h = lineHeight();
     TKRBand *detail = f.band(rbDetail, 3 * h + 1);
     memo(detail, numbered("regel ", 8), 0);
-    auto *line = new LineShape(f.form(), detail);
+    auto *line = new TKRShape(f.form(), detail);
+    line->SetShape(krsVertLine);
     line->SetTag(1000);
     line->Size()->SetNative(TKRPrintableSize::iLeft, 1000);
     line->Size()->SetNative(TKRPrintableSize::iTop, 0);
@@ -204,6 +206,66 @@ TEST_F(LayoutTest, ChainAndContentHeights)
     EXPECT_LT(measured, 10 * h + (200 - 3 * h) + 30);
     m->SetLines(numbered("r", 1));
     EXPECT_DOUBLE_EQ(ContentHeight(d), 200);
+}
+
+// An element kind the engine and the exports have never heard of: it grows by
+// one design height each time it prints, up to a number of parts, and shows
+// itself to the exports as a shape.
+class GrowingBox : public TKRPrintable
+{
+public:
+    GrowingBox(Component *owner, QWidget *parent, int parts) : TKRPrintable(owner, parent), m_parts(parts) {}
+
+    bool StretchesWithContent() const override { return true; }
+    int MeasuredHeight() override { return height() * m_parts; }
+    bool PrintNextPart(double offsetX, double offsetY) override
+    {
+        PrintAt(offsetX, offsetY);
+        ++m_printed;
+        Finished = !m_stuck && m_printed >= m_parts;
+        return !m_stuck;
+    }
+    bool DescribeForExport(TKRDocumentGraphic &g) const override
+    {
+        g.kind = TKRDocumentGraphic::Shape;
+        g.shapeType = int(krsCircle);
+        return true;
+    }
+
+    int m_parts;
+    int m_printed = 0;
+    bool m_stuck = false;
+};
+
+TEST_F(LayoutTest, NewElementKindAnswersForItselfToTheEngineAndTheExports)
+{
+    TKRBand *detail = f.band(rbDetail, 100);
+    auto *box = new GrowingBox(f.form(), detail, 4);
+    box->setObjectName(QStringLiteral("Ballon"));
+    box->Size()->SetNative(TKRPrintableSize::iTop, 0);
+    box->Size()->SetNative(TKRPrintableSize::iHeight, 100);
+    box->Size()->SetNative(TKRPrintableSize::iWidth, 200);
+    box->show();
+    EXPECT_NEAR(ContentHeight(detail), 400, 10) << "its content height counts for a band sized beforehand";
+
+    const TKRDocumentGraphic g = readDocumentGraphic(box);
+    EXPECT_EQ(g.kind, TKRDocumentGraphic::Shape);
+    EXPECT_EQ(g.shapeType, int(krsCircle));
+    EXPECT_EQ(g.name, QStringLiteral("Ballon"));
+    EXPECT_EQ(g.height, 38) << "10 mm at 96 dpi";
+}
+
+TEST_F(LayoutTest, ContinuingElementWithoutProgressGivesUp)
+{
+    TKRBand *detail = f.band(rbDetail, 100);
+    auto *box = new GrowingBox(f.form(), detail, 1000);
+    box->m_stuck = true;
+    box->Finished = false;
+    box->show();
+    // An element that never places anything new would begin pages for ever.
+    const QList<PageTexts> pages = f.run();
+    EXPECT_LE(pages.size(), 4);
+    EXPECT_LT(box->m_printed, 10);
 }
 
 TEST_F(LayoutTest, RendersSampleReportsToPng)

@@ -6,6 +6,7 @@
 #include "support/testsupport.h"
 
 #include <QHeaderView>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,38 @@ TEST_F(DBGridTest, ADeletedDataSourceLeavesAnEmptyGrid)
     EXPECT_EQ(grid->DataSource(), nullptr);
     EXPECT_EQ(grid->DataSet(), nullptr);
     EXPECT_EQ(grid->model()->rowCount(), 0);
+}
+
+QStringList &loggedMessages()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void keepMessage(QtMsgType, const QMessageLogContext &context, const QString &message)
+{
+    loggedMessages().append(QString::fromLatin1(context.category) + QLatin1Char(' ') + message);
+}
+
+TEST_F(DBGridTest, ADatasetThatFailsMidwayShowsTheRowsReadAndSaysWhyWhenLoggingIsOn)
+{
+    rides->Open();
+    rides->AfterScroll = [](TDataSet *d) {
+        if (d->RecNo() == 3)
+            throw EDatabaseError(QStringLiteral("verbinding verbroken"));
+    };
+    QLoggingCategory::setFilterRules(QStringLiteral("korvel.*=true"));
+    loggedMessages().clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    grid->SetDataSource(source);
+    qInstallMessageHandler(previous);
+    QLoggingCategory::setFilterRules(QString());
+    rides->AfterScroll = nullptr;
+
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    ASSERT_EQ(loggedMessages().size(), 1);
+    EXPECT_TRUE(loggedMessages()[0].startsWith(QStringLiteral("korvel.data "))) << qPrintable(loggedMessages()[0]);
+    EXPECT_TRUE(loggedMessages()[0].contains(QStringLiteral("verbinding verbroken")));
 }
 
 } // namespace

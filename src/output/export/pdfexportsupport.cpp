@@ -3,6 +3,7 @@
 #include "output/export/exportfile.h"
 #include "output/export/exporthost.h"
 #include "output/printer.h"
+#include "platform/storedcolour.h"
 #include "platform/textmeasure.h"
 
 #include "output/krerror.h"
@@ -175,21 +176,7 @@ QColor colourFromValue(const QVariant &value, const QColor &fallback)
     const qlonglong n = value.toLongLong(&ok);
     if (!ok)
         return fallback;
-    const qint32 colour = qint32(n);
-    if (colour < 0) {
-        switch (colour & 0xFF) {
-        case 5: return QColor(255, 255, 255);   // window
-        case 8: return QColor(0, 0, 0);         // window text
-        case 15: return QColor(240, 240, 240);  // button face
-        case 16: return QColor(160, 160, 160);  // button shadow
-        case 18: return QColor(0, 0, 0);        // button text
-        case 20: return QColor(255, 255, 255);  // button highlight
-        case 13: return QColor(0, 120, 215);    // highlight
-        case 14: return QColor(255, 255, 255);  // highlight text
-        default: return QColor(192, 192, 192);
-        }
-    }
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    return ColourFromStoredValue(qint32(n));
 }
 
 int TKRDocumentPage::deviceX(double x) const

@@ -43,6 +43,9 @@ struct TKRDocumentGraphic
     // bound to a field and picture holds the field's picture.
     bool stretch = false;
     int tag = 0;
+    // A picture whose element carries this tag goes into the document at its
+    // own size and is scaled to the element by the page, stretched or not.
+    static constexpr int NaturalSizeTag = 999;
     bool hasField = true;
     QImage picture;
     bool pictureIsBitmap = true;
@@ -68,8 +71,10 @@ struct TKRDocumentExportHooks
 void setDocumentExportHooks(TKRDocumentExportHooks hooks);
 const TKRDocumentExportHooks &documentExportHooks();
 
-// The element described through the registered reader, else through its
-// published properties (Shape, Pen, Brush, Width, Height, Picture, ...).
+// The element described through the registered reader (the report layer's
+// asks the element itself), else through its published properties (Shape,
+// Pen, Brush, Width, Height, Picture, ...): this layer's exports then work
+// without the report model, for objects of any origin with those properties.
 TKRDocumentGraphic readDocumentGraphic(QObject *element);
 
 // A colour property value: a QColor, or a colour number whose low three

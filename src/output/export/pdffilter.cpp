@@ -250,7 +250,7 @@ void TKRPDFDocumentFilter::AddPicture(const TKRDocumentGraphic &g, double x, dou
 
     if (g.kind == TKRDocumentGraphic::Image) {
         const QImage &picture = g.picture;
-        if (g.tag == 999) {
+        if (g.tag == TKRDocumentGraphic::NaturalSizeTag) {
             if (picture.isNull() || g.width <= 0 || g.height <= 0)
                 return;
             bitmap = picture;

@@ -1,4 +1,5 @@
 #include "platform/data/adoconnection.h"
+#include "platform/logging.h"
 
 #include "platform/data/dataset.h"
 #include "platform/data/datatypes.h"
@@ -304,7 +305,9 @@ TADOConnection::~TADOConnection()
 {
     try {
         Close();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        // A destructor cannot report; the connection is gone either way.
+        qCInfo(lcKorvelData) << "closing a destroyed connection failed:" << e.what();
     }
 }
 

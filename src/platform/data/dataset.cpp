@@ -263,7 +263,7 @@ void TDataSet::Open()
     d->fieldDefsValid = true;
     try {
         d->bindFields();
-    } catch (...) {
+    } catch (const std::exception &) {
         d->result = TResult();
         d->colCount = 0;
         throw;
@@ -274,7 +274,7 @@ void TDataSet::Open()
     d->lookupIndex.clear();
     try {
         d->buildView();
-    } catch (...) {
+    } catch (const std::exception &) {
         Close();
         throw;
     }
@@ -520,7 +520,7 @@ void TDataSetPrivate::buildView()
             for (int r = 0; r < result.rowCount(); ++r)
                 consider(r);
         }
-    } catch (...) {
+    } catch (const std::exception &) {
         probeRow = -1;
         throw;
     }
@@ -960,7 +960,7 @@ void TDataSet::SetFilter(const QString &filter)
     if (d->active && d->filtered) {
         try {
             d->resetView();
-        } catch (...) {
+        } catch (const std::exception &) {
             d->filter = old;
             d->filterExpr.reset();
             d->resetView();
@@ -979,7 +979,7 @@ void TDataSet::SetFiltered(bool on)
     if (d->active) {
         try {
             d->resetView();
-        } catch (...) {
+        } catch (const std::exception &) {
             d->filtered = !on;
             d->resetView();
             throw;
@@ -1025,7 +1025,7 @@ void TDataSet::masterNotify()
     d->inMasterChange = true;
     try {
         MasterChanged();
-    } catch (...) {
+    } catch (const std::exception &) {
         d->inMasterChange = false;
         throw;
     }

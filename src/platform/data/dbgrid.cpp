@@ -1,4 +1,5 @@
 #include "platform/data/dbgrid.h"
+#include "platform/logging.h"
 
 #include "platform/data/dataset.h"
 #include "platform/data/datasource.h"
@@ -88,8 +89,9 @@ public:
                 }
                 if (dataSet->BookmarkValid(saved))
                     dataSet->GotoBookmark(saved);
-            } catch (...) {
+            } catch (const std::exception &e) {
                 // A dataset that cannot be read shows what was read so far.
+                qCInfo(lcKorvelData) << "grid shows the rows read before:" << e.what();
             }
             dataSet->EnableControls();
         }

@@ -18,7 +18,7 @@ void addPersistentFields(TDataSet *dataSet, QObject *owner, std::initializer_lis
         f->setObjectName(dataSet->objectName() + QString::fromLatin1(def.fieldName));
         try {
             f->SetDataSet(dataSet);
-        } catch (...) {
+        } catch (const std::exception &) {
             delete f;
             throw;
         }

@@ -1,4 +1,5 @@
 #include "report/design/designelements.h"
+#include "report/logging.h"
 
 #include "expr/evaluator.h"
 #include "output/exportfilter.h"
@@ -368,7 +369,9 @@ void TKRDesignDBText::PreparePrintText()
                 field = DataSet()->FindField(DataField());
             if (field && field->IsNumeric() && !field->IsNull() && field->AsFloat() == 0)
                 text.clear();
-        } catch (...) {
+        } catch (const std::exception &e) {
+            // The text stays as the field gave it.
+            qCInfo(lcKorvelReport) << objectName() << "cannot test its field for zero:" << e.what();
         }
     }
     SetPrintText(text);
@@ -399,7 +402,8 @@ void TKRDesignDBText::EndDesignRun()
     try {
         if (DataSet() && !DataField().isEmpty())
             field = DataSet()->FindField(DataField());
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCInfo(lcKorvelReport) << objectName() << "keeps its caption:" << e.what();
         field = nullptr;
     }
     if (field)
@@ -692,7 +696,8 @@ QImage TKRDesignDBImage::FieldImage() const
         if (!file.isEmpty() && QFileInfo::exists(file))
             image.load(file);
         return image;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCInfo(lcKorvelReport) << objectName() << "prints no picture:" << e.what();
         return {};
     }
 }

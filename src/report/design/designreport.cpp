@@ -286,7 +286,7 @@ bool TDesignKorvelReport::RunSetup()
     bool ok = false;
     try {
         ok = DoRunSetup();
-    } catch (...) {
+    } catch (const std::exception &) {
         DoRunCleanup();
         throw;
     }
@@ -415,7 +415,7 @@ bool TDesignKorvelReport::PrepareBeforehand()
     };
     try {
         TCustomKorvelRep::GenerateReport(false);
-    } catch (...) {
+    } catch (const std::exception &) {
         restore();
         throw;
     }
@@ -718,7 +718,7 @@ void TDesignKorvelReport::GenerateReport(bool compositePart)
     }
     try {
         TEKorvelRep::GenerateReport(compositePart);
-    } catch (...) {
+    } catch (const std::exception &) {
         RunCleanup();
         throw;
     }

@@ -280,6 +280,13 @@ void TKRCustomLabel::SetParentBiDiMode(bool on)
     update();
 }
 
+bool TKRCustomLabel::PrintNextPart(double offsetX, double offsetY)
+{
+    const int lineBefore = NextLine;
+    PrintAt(offsetX, offsetY);
+    return NextLine != lineBefore;
+}
+
 void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
 {
     TCustomKorvelRep *report = RunReport();

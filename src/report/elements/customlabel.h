@@ -88,6 +88,8 @@ public:
 
     void BeginElementRun(TCustomKorvelRep *report) override;
     void PrintAt(double offsetX, double offsetY) override;
+    // Progress is a line placed.
+    bool PrintNextPart(double offsetX, double offsetY) override;
     void EndElementRun() override;
     int MeasuredHeight() override;
     void ParentFontChanged() override;
@@ -146,6 +148,7 @@ public:
     QStringList Lines() const { return m_memoLines; }
     void SetLines(const QStringList &lines);
     bool IsCaptionBased() const override { return false; }
+    bool StretchesWithContent() const override { return true; }
     void BeginElementRun(TCustomKorvelRep *report) override;
     void EndElementRun() override;
 

@@ -2,6 +2,7 @@
 
 #include "report/elements/graphicprint.h"
 #include "expr/evaluator.h"
+#include "output/export/pdfexportsupport.h"
 #include "output/exportfilter.h"
 #include "output/printer.h"
 #include "report/report.h"
@@ -77,6 +78,29 @@ void TKRShape::DrawShape(QPainter &painter, const QRect &r, double penWidth) con
         break;
     }
     painter.restore();
+}
+
+bool TKRShape::SpansBandHeight(int &penWidth, QColor &colour) const
+{
+    if (Tag() != FullHeightLineTag || m_shape != krsVertLine)
+        return false;
+    penWidth = qMax(1, m_pen->Width());
+    colour = ToQColor(m_pen->Color());
+    return true;
+}
+
+bool TKRShape::DescribeForExport(TKRDocumentGraphic &g) const
+{
+    g.kind = TKRDocumentGraphic::Shape;
+    g.shapeType = int(m_shape);
+    g.penColour = ToQColor(m_pen->Color());
+    g.penWidth = m_pen->Width();
+    g.penClear = m_pen->Style() == TKREnums::psClear;
+    g.brushColour = ToQColor(m_brush->Color());
+    g.brushClear = m_brush->Style() == TKREnums::bsClear;
+    g.brushSolid = m_brush->Style() == TKREnums::bsSolid;
+    g.vertAdjust = m_vertAdjust;
+    return true;
 }
 
 void TKRShape::PrintAt(double offsetX, double offsetY)

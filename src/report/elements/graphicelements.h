@@ -40,6 +40,8 @@ public:
     // size of a round rectangle comes from the element's pixel width.
     void DrawShape(QPainter &painter, const QRect &rect, double penWidth) const;
     void PrintAt(double offsetX, double offsetY) override;
+    bool SpansBandHeight(int &penWidth, QColor &colour) const override;
+    bool DescribeForExport(TKRDocumentGraphic &graphic) const override;
 
 protected:
     void PaintContent(QPainter &painter) override;

@@ -1,6 +1,8 @@
 #include "report/elements/image.h"
+#include "report/logging.h"
 
 #include "report/elements/graphicprint.h"
+#include "output/export/pdfexportsupport.h"
 #include "output/exportfilter.h"
 #include "output/printer.h"
 #include "platform/data/dataset.h"
@@ -131,6 +133,15 @@ void TKRImage::PictureChanged()
     update();
 }
 
+bool TKRImage::DescribeForExport(TKRDocumentGraphic &g) const
+{
+    g.kind = TKRDocumentGraphic::Image;
+    g.stretch = m_stretch;
+    g.picture = m_picture->Image();
+    g.pictureIsBitmap = true;
+    return true;
+}
+
 void TKRImage::PrintAt(double offsetX, double offsetY)
 {
     const auto print = startGraphicPrint(*this, offsetX, offsetY);
@@ -182,9 +193,20 @@ QImage TKRDBImage::CurrentImage() const
         QImage image;
         image.loadFromData(m_field->AsBytes());
         return image;
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCInfo(lcKorvelReport) << objectName() << "prints no picture:" << e.what();
         return {};
     }
+}
+
+bool TKRDBImage::DescribeForExport(TKRDocumentGraphic &g) const
+{
+    g.kind = TKRDocumentGraphic::DBImage;
+    g.stretch = m_stretch;
+    g.hasField = !m_dataField.trimmed().isEmpty();
+    g.picture = CurrentImage();
+    g.pictureIsBitmap = true;
+    return true;
 }
 
 void TKRDBImage::PrintAt(double offsetX, double offsetY)

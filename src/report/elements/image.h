@@ -69,6 +69,7 @@ public:
     void SetStretch(bool on) { m_stretch = on; update(); }
 
     void PrintAt(double offsetX, double offsetY) override;
+    bool DescribeForExport(TKRDocumentGraphic &graphic) const override;
 
 protected:
     void PaintContent(QPainter &painter) override;
@@ -109,6 +110,8 @@ public:
     void PrintAt(double offsetX, double offsetY) override;
     void EndElementRun() override;
     int MeasuredHeight() override;
+    bool StretchesWithContent() const override { return true; }
+    bool DescribeForExport(TKRDocumentGraphic &graphic) const override;
     // The picture of the current record (null when none).
     QImage CurrentImage() const;
 

@@ -1,4 +1,5 @@
 #include "report/elements/richtext.h"
+#include "report/logging.h"
 
 #include "output/exportfilter.h"
 #include "output/printer.h"
@@ -60,6 +61,13 @@ QList<Line> layoutLines(QTextDocument &doc, QPaintDevice *device, double width)
     return lines;
 }
 } // namespace
+
+bool TKRCustomRichText::PrintNextPart(double offsetX, double offsetY)
+{
+    const int characterBefore = NextCharacter;
+    PrintAt(offsetX, offsetY);
+    return Finished || NextCharacter != characterBefore;
+}
 
 void TKRCustomRichText::PrintAt(double offsetX, double offsetY)
 {
@@ -239,7 +247,8 @@ void TKRDBRichText::LoadContent()
     try {
         if (m_field && m_dataSet && m_dataSet->Active())
             bytes = m_field->AsBytes();
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCInfo(lcKorvelReport) << objectName() << "prints no text:" << e.what();
         bytes.clear();
     }
     ReadRtf(bytes, m_document);

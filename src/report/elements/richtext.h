@@ -38,6 +38,10 @@ public:
     void BeginElementRun(TCustomKorvelRep *report) override;
     void PrintAt(double offsetX, double offsetY) override;
     int MeasuredHeight() override;
+    bool StretchesWithContent() const override { return true; }
+    // Progress is a character placed or the text finished: a line taller
+    // than the page may grow the band without placing anything.
+    bool PrintNextPart(double offsetX, double offsetY) override;
 
 protected:
     // Fills the document with what to print now.

@@ -1,4 +1,5 @@
 #include "report/elements/textelements.h"
+#include "report/logging.h"
 
 #include "expr/environment.h"
 #include "expr/evaluator.h"
@@ -52,7 +53,8 @@ QString FieldTextWithMask(TField *field, const QString &mask)
         default:
             return field->DisplayText();
         }
-    } catch (...) {
+    } catch (const std::exception &e) {
+        qCInfo(lcKorvelReport) << "field" << field->FieldName() << "prints empty:" << e.what();
         return {};
     }
 }
@@ -136,7 +138,8 @@ void TKRDBText::BeginElementRun(TCustomKorvelRep *report)
                 m_fieldIndex = m_dataSet->Fields().indexOf(field);
                 m_memoField = isMemoOrBlob(field);
             }
-        } catch (...) {
+        } catch (const std::exception &e) {
+            qCInfo(lcKorvelReport) << objectName() << "prints without its field:" << e.what();
             m_field = nullptr;
         }
     }
@@ -233,6 +236,11 @@ QString TKRExpr::FieldText()
 void TKRExpr::PreparePrintText()
 {
     SetPrintText(FieldText());
+}
+
+void TKRExpr::ResetAggregates()
+{
+    m_evaluator->ResetAggregates();
 }
 
 void TKRExpr::PrintAt(double offsetX, double offsetY)

@@ -47,6 +47,7 @@ public:
     void EndElementRun() override;
     QString FieldText() override;
     int MeasuredHeight() override;
+    bool StretchesWithContent() const override { return true; }
 
 protected:
     void PreparePrintText() override;
@@ -88,6 +89,7 @@ public:
     void SetResetAfterPrint(bool on) { m_resetAfterPrint = on; }
 
     TKREvaluator &Evaluator() { return *m_evaluator; }
+    void ResetAggregates() override;
     // Aggregates accumulate when the controller's detail prints.
     void BandNotification(int operation) override;
     void BeginElementRun(TCustomKorvelRep *report) override;

@@ -22,7 +22,7 @@ public:
     {
         try {
             readRoot(tree);
-        } catch (...) {
+        } catch (const std::exception &) {
             endLoading();
             throw;
         }

@@ -1,0 +1,3 @@
+#include "report/logging.h"
+
+Q_LOGGING_CATEGORY(lcKorvelReport, "korvel.report", QtWarningMsg)
