@@ -52,6 +52,40 @@ QStringList splitWords(const QString &piece)
         words.append(word);
     return words;
 }
+
+// Words up to this length are measured whole; longer ones (a field value
+// without spaces can run to megabytes) are probed by growing prefixes, so a
+// wrap costs time in proportion to what fits, not to the word's length.
+constexpr qsizetype ProbedWordLength = 64;
+
+// The longest prefix length of word for which fits holds, given that fits
+// holds for shorter prefixes whenever it holds for a longer one.
+qsizetype longestFittingPrefix(const QString &word, const std::function<bool(qsizetype)> &fits)
+{
+    qsizetype good = 0;
+    qsizetype bad = word.size() + 1;
+    for (qsizetype k = 16;; k *= 2) {
+        if (k >= word.size()) {
+            if (fits(word.size()))
+                return word.size();
+            bad = word.size();
+            break;
+        }
+        if (!fits(k)) {
+            bad = k;
+            break;
+        }
+        good = k;
+    }
+    while (bad - good > 1) {
+        const qsizetype mid = good + (bad - good) / 2;
+        if (fits(mid))
+            good = mid;
+        else
+            bad = mid;
+    }
+    return good;
+}
 } // namespace
 
 QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
@@ -60,10 +94,14 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
     auto width = [&o](const QString &s) { return mulDiv(o.textWidth ? o.textWidth(s) : 0, o.zoom, 100); };
     // The longest start of word strictly narrower than the element.
     auto cutToFit = [&](const QString &word) {
-        QString cut = word;
-        while (!cut.isEmpty() && width(cut) >= o.width)
-            cut.chop(1);
-        return cut;
+        return word.left(longestFittingPrefix(word, [&](qsizetype k) { return width(word.left(k)) < o.width; }));
+    };
+    // Whether line followed by word stays narrower than the element.
+    auto fitsAfter = [&](const QString &line, const QString &word) {
+        if (word.size() <= ProbedWordLength)
+            return width(line + word) < o.width;
+        return longestFittingPrefix(word, [&](qsizetype k) { return width(line + word.left(k)) < o.width; })
+               == word.size();
     };
     for (const QString &text : texts) {
         for (const QString &piece : splitPieces(text)) {
@@ -75,7 +113,7 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
             bool emitted = false;
             bool stopped = false;
             for (const QString &word : splitWords(piece)) {
-                if (width(line + word) < o.width) {
+                if (fitsAfter(line, word)) {
                     line += word;
                     continue;
                 }
@@ -95,7 +133,7 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
                     stopped = true;
                     break;
                 }
-                if (width(word) >= o.width) {
+                if (!fitsAfter(QString(), word)) {
                     out.append(cutToFit(word));
                     continue;
                 }
