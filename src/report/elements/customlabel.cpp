@@ -113,6 +113,8 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
             bool emitted = false;
             bool stopped = false;
             for (const QString &word : splitWords(piece)) {
+                if (o.maxLines > 0 && out.size() >= o.maxLines)
+                    break;
                 if (fitsAfter(line, word)) {
                     line += word;
                     continue;
@@ -141,6 +143,8 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
             }
             if (!stopped && (!line.isEmpty() || !emitted))
                 out.append(line);
+            if (o.maxLines > 0 && out.size() >= o.maxLines)
+                return out.mid(0, o.maxLines);
         }
     }
     return out;
@@ -229,7 +233,11 @@ int TKRCustomLabel::FrameAllowance() const
 
 int TKRCustomLabel::ZoomedTextWidth(const QString &text) const
 {
-    const QFont font = m_font->toQFont();
+    return ZoomedTextWidth(m_font->toQFont(), text);
+}
+
+int TKRCustomLabel::ZoomedTextWidth(const QFont &font, const QString &text) const
+{
     if (TCustomKorvelRep *r = ParentReport())
         return r->TextWidthOf(font, text);
     return int(std::nearbyint(TextMeasure::width(font, text))) + 1;
@@ -242,26 +250,33 @@ QStringList TKRCustomLabel::SourceTexts() const
 
 void TKRCustomLabel::WrapText()
 {
+    WrapTextUpTo(0);
+}
+
+void TKRCustomLabel::WrapTextUpTo(int maxLines)
+{
     if (m_resizing || !m_font)
         return;
     TKRWrapOptions o;
+    o.maxLines = maxLines;
     o.width = width();
     o.zoom = Zoom();
     o.autoSize = m_autoSize;
     o.wordWrap = m_wordWrap;
-    o.textWidth = [this](const QString &s) { return ZoomedTextWidth(s); };
+    // One font for the whole wrap: building it is dearer than measuring a word.
+    const QFont font = m_font->toQFont();
+    o.textWidth = [this, font](const QString &s) { return ZoomedTextWidth(font, s); };
     m_lines = WrapTextLines(SourceTexts(), o);
 
     TCustomKorvelRep *report = ParentReport();
     if (!report)
         return;
-    const QFont font = m_font->toQFont();
     const int minHeight = mulDiv(report->TextHeightOf(font), Zoom(), 100) + 1;
     QRect g = geometry();
     if (m_autoSize) {
         int widest = 0;
         for (const QString &line : m_lines)
-            widest = std::max(widest, mulDiv(ZoomedTextWidth(line), Zoom(), 100));
+            widest = std::max(widest, mulDiv(ZoomedTextWidth(font, line), Zoom(), 100));
         const int newWidth = widest + FrameAllowance();
         int left = g.x();
         if (Alignment() == taRightJustify)
@@ -355,7 +370,13 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
         }
     }
 
-    WrapText();
+    // Without AutoStretch the lines below the element's height never print,
+    // so a field value of megabytes is wrapped only as far as it shows.
+    const double heightBefore = Size()->Native(TKRPrintableSize::iHeight);
+    if (m_autoStretch || h <= 0)
+        WrapText();
+    else
+        WrapTextUpTo(int(std::min(heightBefore / h + 2, 1e6)));
     TKRPrintableSize *size = Size();
     double x = size->Native(TKRPrintableSize::iLeft) + offsetX;
     const double top = size->Native(TKRPrintableSize::iTop) + offsetY;
