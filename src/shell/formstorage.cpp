@@ -1,6 +1,7 @@
 #include "shell/formstorage.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -78,7 +79,8 @@ void XmlFormStorage::load()
     m_existed = file.exists();
     if (!m_existed)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or device under the settings file's name would block the start.
+    if (!QFileInfo(m_fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         m_clean = false;
         return;
     }
@@ -152,7 +154,7 @@ static void writeNode(QXmlStreamWriter &xml, const XmlFormStorage::Node &node)
 bool XmlFormStorage::save()
 {
     // Keep a file we could not understand rather than overwrite it unseen.
-    if (!m_clean && m_existed) {
+    if (!m_clean && m_existed && QFileInfo(m_fileName).isFile()) {
         const QString aside = m_fileName + QStringLiteral(".onleesbaar");
         QFile::remove(aside);
         QFile::copy(m_fileName, aside);
