@@ -222,6 +222,37 @@ TEST(StreamBinary, MalformedInputGivesAClearError)
     }
 }
 
+// What the text form cannot hold is refused while reading, at the offset of
+// the name, with control characters shown as #n; so every part that reads
+// can be written again.
+TEST(StreamBinary, NamesTheTextFormCannotHoldAreRefusedAtTheirOffset)
+{
+    const qsizetype body = withHeader(QByteArray()).size();
+    const struct { const char *name; QByteArray object; qsizetype offset; const char *shown; } cases[] = {
+        {"object name of control bytes", bytes("01 'T' 03 010207 00 00"), 2, "\"#1#2#7\""},
+        {"class name with a blank", bytes("03 'T x' 00 00 00"), 0, "\"T x\""},
+        {"property name with a line end", bytes("01 'T' 00 03 'a' 0D 'b' 02 01 00 00"), 3, "\"a#13b\""},
+        {"identifier value with a tab", bytes("01 'T' 00 01 'P' 07 02 'a' 09 00 00"), 6, "\"a#9\""},
+        {"empty identifier value", bytes("01 'T' 00 01 'P' 07 00 00 00"), 7, "lege naam"},
+        {"set member of a control byte", bytes("01 'T' 00 01 'P' 0B 01 1B 00 00 00"), 6, "\"#27\""},
+    };
+    for (const auto &c : cases) {
+        try {
+            readBinary(withHeader(c.object));
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const Error &e) {
+            const QString expected = QStringLiteral("Fout in de binaire componentstroom op positie %1:").arg(body + c.offset);
+            EXPECT_TRUE(e.message().startsWith(expected)) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << c.name << ": " << e.message().toStdString();
+            for (QChar ch : e.message())
+                EXPECT_GE(ch.unicode(), 0x20) << c.name;
+        }
+    }
+    // Names beyond ASCII and set members that are numbers are fine.
+    const Object o = readBinary(withHeader(bytes("06 'T' C3A9 'tre' 00 01 'P' 0B 02 '12' 00 00 00")));
+    EXPECT_EQ(o.className, QString::fromUtf8("Tétre"));
+}
+
 TEST(StreamBinary, DeepNestingIsRefusedNotOverflowed)
 {
     QByteArray lists = bytes("01 'T' 00 01 'P'") + QByteArray(100000, '\x01');

@@ -93,7 +93,8 @@ bool isSetMember(const QString &s)
 QByteArray identifier(const QString &s, bool (*valid)(const QString &) = isIdentifier)
 {
     if (!valid(s))
-        throw Error(QStringLiteral("De naam \"%1\" kan niet in de componenttekst worden geschreven.").arg(s));
+        throw Error(QStringLiteral("De naam \"%1\" kan niet in de componenttekst worden geschreven.")
+                        .arg(printableName(s)));
     return s.toUtf8();
 }
 
@@ -338,6 +339,29 @@ private:
 };
 
 } // namespace
+
+bool isTextName(const QString &s)
+{
+    return isIdentifier(s);
+}
+
+bool isTextSetMember(const QString &s)
+{
+    return isSetMember(s);
+}
+
+QString printableName(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QLatin1Char('#') + QString::number(c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
 
 QByteArray writeText(const Object &root)
 {
