@@ -96,6 +96,11 @@ void TKRPreviewImage::paintEvent(QPaintEvent *)
         m_cache.fill(back);
         QPainter cache(&m_cache);
         paintPreviewPage(cache, rect(), m_page.get());
+        // A page that exists but cannot be read says so instead of showing blank.
+        if (!m_page && m_printer && m_pageNumber >= 1 && m_pageNumber <= m_printer->PageCount()) {
+            cache.setPen(Qt::black);
+            cache.drawText(rect(), Qt::AlignCenter, QStringLiteral("Pagina %1 is beschadigd").arg(m_pageNumber));
+        }
     }
     painter.drawPixmap(0, 0, m_cache);
 }
