@@ -3,6 +3,7 @@
 // statement is prepared.
 
 #include "platform/data/sqldataset.h"
+#include "platform/data/rowreading.h"
 #include "platform/data/sqlguard.h"
 #include "support/testsupport.h"
 
@@ -12,6 +13,11 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace korvel;
 
@@ -147,6 +153,63 @@ TEST_F(ReportQueryTest, ExecSqlStillWrites)
     EXPECT_EQ(q.ExecSQL(), 1);
     m_ado.Close();
     EXPECT_EQ(rideCount(), before - 1);
+}
+
+// A query that returns rows without end stops with a message naming the
+// dataset: by the row limit, by the run's cancel check, or when memory runs
+// out; nothing crashes.
+const QString endless = QStringLiteral(
+    "with recursive n(i) as (select 1 union all select i + 1 from n) select i, printf('%0100d', i) as t from n");
+
+TEST_F(ReportQueryTest, EndlessRowsStopAtTheLimitOrWhenCancelled)
+{
+    rowreading::setRowLimit(5000);
+    QString message = openError(endless);
+    EXPECT_TRUE(message.startsWith(QLatin1String("Ritten: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("meer dan 5000 rijen"))) << message.toStdString();
+    // Exactly the limit is still fine.
+    EXPECT_EQ(openError(QStringLiteral("select rit_id from ritten limit 3")), QString());
+    rowreading::setRowLimit(0);
+
+    int asked = 0;
+    {
+        const rowreading::CancelScope stop([&asked] { return ++asked >= 3; });
+        message = openError(endless);
+    }
+    EXPECT_EQ(asked, 3);
+    EXPECT_TRUE(message.startsWith(QLatin1String("Ritten: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QLatin1String("afgebroken"))) << message.toStdString();
+    EXPECT_FALSE(rowreading::cancelRequested());
+}
+
+class MemoryLimitTest : public ReportQueryTest
+{
+protected:
+    // Opens the endless query with room for a few hundred megabytes more
+    // than the process has now; exits 0 when the message is the Dutch one.
+    [[noreturn]] void openEndlessWithLittleMemory()
+    {
+        long pages = 0;
+        if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t room = rlim_t(pages) * 4096 + rlim_t(300) * 1024 * 1024;
+        rlimit limit;
+        limit.rlim_cur = room;
+        limit.rlim_max = room;
+        setrlimit(RLIMIT_AS, &limit);
+        const QString message = openError(endless);
+        std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+        std::exit(message.startsWith(QLatin1String("Ritten: ")) && message.contains(QLatin1String("geheugen")) ? 0 : 1);
+    }
+};
+
+TEST_F(MemoryLimitTest, RunningOutOfMemoryWhileReadingRowsIsADutchMessage)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(openEndlessWithLittleMemory(), ::testing::ExitedWithCode(0), "geheugen");
 }
 
 } // namespace

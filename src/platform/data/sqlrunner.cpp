@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/data/adoconnection.h"
+#include "platform/data/rowreading.h"
 #include "platform/data/sqlguard.h"
 
 #include <QRegularExpression>
@@ -248,6 +249,48 @@ void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &bin
 
 } // namespace
 
+namespace {
+
+// Rows are kept in memory, so a query that returns rows without end (a
+// recursive CTE without a stop) must end in a message, not in a crash: by
+// the run's Stop, by the row limit, or when memory runs out.
+void readRows(QSqlQuery &query, TDataSet::TResult &result, int maxRows, const QString &context,
+              TADOConnection *connection)
+{
+    constexpr qint64 rowsPerCancelCheck = 1024;
+    const int cols = int(result.columns.size());
+    const qint64 limit = rowreading::rowLimit();
+    qint64 rows = 0;
+    auto outOfMemory = [&] {
+        result.rows.clear();
+        result.rows.setColumnCount(cols);
+        throw EDatabaseError(QStringLiteral("%1: onvoldoende geheugen om alle rijen te lezen (gestopt na %2 rijen)")
+                                 .arg(context).arg(rows));
+    };
+    try {
+        while ((maxRows == 0 || rows < maxRows) && query.next()) {
+            if (limit > 0 && rows >= limit)
+                throw EDatabaseError(QStringLiteral("%1: de query geeft meer dan %2 rijen; het lezen is gestopt "
+                                                    "(KORVEL_MAX_ROWS)").arg(context).arg(limit));
+            for (int c = 0; c < cols; ++c)
+                result.rows.append(query.value(c));
+            ++rows;
+            if (rows % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
+                throw EDatabaseError(QStringLiteral("%1: het lezen van de rijen is afgebroken (na %2 rijen)")
+                                         .arg(context).arg(rows));
+        }
+    } catch (const std::bad_alloc &) {
+        outOfMemory();
+    }
+    if (query.lastError().isValid()) {
+        if (query.lastError().databaseText().contains(QLatin1String("out of memory"), Qt::CaseInsensitive))
+            outOfMemory();
+        fail(context, query.lastError(), connection);
+    }
+}
+
+} // namespace
+
 TFieldDef fieldDefFromDeclaredType(const QString &name, const QString &declared)
 {
     TFieldDef def;
@@ -342,14 +385,8 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     // A description must give the types that opening gives, so untyped
     // columns (aggregates, expressions) are settled from the first rows.
     const bool sample = describeOnly && std::find(untyped.begin(), untyped.end(), true) != untyped.end();
-    if (!describeOnly || sample) {
-        constexpr int sampleRows = 100;
-        while ((!sample || result.rowCount() < sampleRows) && query.next())
-            for (int c = 0; c < cols; ++c)
-                result.rows.append(query.value(c));
-        if (query.lastError().isValid())
-            fail(context, query.lastError(), connection);
-    }
+    if (!describeOnly || sample)
+        readRows(query, result, sample ? 100 : 0, context, connection);
     settleUntypedColumns(result, untyped);
     if (sample) {
         result.rows.clear();
