@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -141,6 +142,43 @@ TEST_F(ReportQueryTest, ReadingQueriesRunAndTheEngineRefusesTheRest)
     // Two reading statements: SQLite runs one at a time, said in Dutch.
     const QString two = openError(QStringLiteral("select 1; select 2"));
     EXPECT_TRUE(two.contains(QStringLiteral("meer dan één opdracht"))) << two.toStdString();
+}
+
+// The engine's own refusal, without the keyword guard in front of it.
+TEST_F(ReportQueryTest, TheEngineRefusesEverythingButReadingWhilePreparing)
+{
+    m_ado.Open();
+    QSqlDatabase db = m_ado.Database();
+    void *handle = *static_cast<void *const *>(db.driver()->handle().constData());
+    const struct { const char *sql; const char *refused; } cases[] = {
+        {"select count(*) from ritten", ""},
+        {"pragma table_info(ritten)", ""},
+        {"attach 'elders.db' as x", "ATTACH"},
+        {"delete from ritten", "DELETE"},
+        {"insert into ritten(rit_id) values (-1)", "INSERT"},
+        {"pragma user_version = 9", "PRAGMA"},
+        {"select fts3_tokenizer('simple')", "fts3_tokenizer"},
+        {"create table x(a)", "*"},
+    };
+    for (const auto &c : cases) {
+        QSqlQuery q(db);
+        const sqlguard::ReadOnlyScope scope(handle);
+        const bool prepared = q.prepare(QString::fromUtf8(c.sql));
+        if (*c.refused == 0) {
+            EXPECT_TRUE(prepared) << c.sql;
+            EXPECT_EQ(scope.refused(), QString()) << c.sql;
+        } else if (scope.refused().isEmpty()) {
+            // fts3 may be missing from the library: then there is nothing to refuse.
+            EXPECT_FALSE(prepared) << c.sql;
+        } else {
+            EXPECT_FALSE(prepared) << c.sql;
+            if (*c.refused != '*')
+                EXPECT_EQ(scope.refused(), QString::fromUtf8(c.refused)) << c.sql;
+        }
+    }
+    // Outside the scope the connection writes again (ExecSQL).
+    QSqlQuery q(db);
+    EXPECT_TRUE(q.exec(QStringLiteral("create table vrij(a)")));
 }
 
 TEST_F(ReportQueryTest, ExecSqlStillWrites)
