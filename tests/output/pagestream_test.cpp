@@ -367,6 +367,24 @@ TEST(PageStreamEdges, DamageInTheMiddlePageIsNamed)
     }
 }
 
+// Stored page files that once made the loader or a page misbehave (found by
+// fuzzing); each must load and draw, or fail with a message.
+TEST(PageStreamEdges, RegressionInputsLoadOrFailCleanly)
+{
+    const QDir dir(fixturePath(QStringLiteral("pagefile/regressions")));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        TKRPrinter printer;
+        if (!printer.LoadFromFile(dir.filePath(name))) {
+            EXPECT_FALSE(printer.errorString().isEmpty()) << name.toStdString();
+            continue;
+        }
+        for (int n = 1; n <= printer.PageCount(); ++n)
+            printer.renderPage(n, 8);
+    }
+}
+
 TEST(PageStreamEdges, DamagedCopiesOfAGoodFileNeverCrash)
 {
     QTemporaryDir dir;
