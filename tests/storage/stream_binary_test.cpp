@@ -235,6 +235,8 @@ TEST(StreamBinary, NamesTheTextFormCannotHoldAreRefusedAtTheirOffset)
         {"identifier value with a tab", bytes("01 'T' 00 01 'P' 07 02 'a' 09 00 00"), 6, "\"a#9\""},
         {"empty identifier value", bytes("01 'T' 00 01 'P' 07 00 00 00"), 7, "lege naam"},
         {"set member of a control byte", bytes("01 'T' 00 01 'P' 0B 01 1B 00 00 00"), 6, "\"#27\""},
+        // Found by fuzzing: a number followed by a NUL passed as a number.
+        {"set member of a number and a NUL", bytes("01 'T' 00 01 'J' 0B 03 '0' 00 '0' 00 00 00"), 6, "\"0#00\""},
     };
     for (const auto &c : cases) {
         try {

@@ -79,13 +79,22 @@ bool isIdentifier(const QString &s)
     return true;
 }
 
+// An identifier or a whole number written plainly: digits only, perhaps
+// after a minus (the number conversion alone also takes "+1", " 1" and a
+// number followed by a NUL character, which the reader would not take back).
 bool isSetMember(const QString &s)
 {
     if (isIdentifier(s))
         return true;
+    const qsizetype first = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (first >= s.size())
+        return false;
+    for (qsizetype i = first; i < s.size(); ++i)
+        if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9'))
+            return false;
     bool ok = false;
     s.toLongLong(&ok);
-    return ok && !s.startsWith(QLatin1Char('+')) && !s.contains(QLatin1Char(' '));
+    return ok;
 }
 
 // A name the reader could not read back must not reach a file: saving fails
