@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -253,6 +255,18 @@ TEST(StreamBinary, NamesTheTextFormCannotHoldAreRefusedAtTheirOffset)
     // Names beyond ASCII and set members that are numbers are fine.
     const Object o = readBinary(withHeader(bytes("06 'T' C3A9 'tre' 00 01 'P' 0B 02 '12' 00 00 00")));
     EXPECT_EQ(o.className, QString::fromUtf8("Tétre"));
+}
+
+// Found by fuzzing: the smallest currency value was written as text the
+// reader called out of range.
+TEST(StreamBinary, CurrencyExtremesSurviveTheTextForm)
+{
+    for (qint64 scaled : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(-1), qint64(0)}) {
+        const Value v = Value::fromCurrencyScaled(scaled);
+        const Value back = readTextValue(writeTextValue(v));
+        EXPECT_EQ(back.kind, Value::Kind::Currency) << scaled;
+        EXPECT_EQ(back.integer, scaled) << writeTextValue(v).constData();
+    }
 }
 
 TEST(StreamBinary, DeepNestingIsRefusedNotOverflowed)
