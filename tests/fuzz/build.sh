@@ -6,8 +6,8 @@
 #   build-dir/fuzz_text -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/text
 #   build-dir/fuzz_binary -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/binary
 #   build-dir/fuzz_objects -max_total_time=300 -rss_limit_mb=1024 tests/fuzz/corpus/objects
-#   build-dir/fuzz_pagefile -max_total_time=600 -rss_limit_mb=2048 -detect_leaks=0 tests/fuzz/corpus/pagefile
-#     (-detect_leaks=0: the target keeps one application object for its whole run)
+#   ASAN_OPTIONS=detect_leaks=0 build-dir/fuzz_pagefile -max_total_time=600 -rss_limit_mb=2048 tests/fuzz/corpus/pagefile
+#     (no leak check: the target keeps one application object for its whole run)
 #   build-dir/fuzz_parameters -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/parameters
 #
 # Crash inputs go to tests/fixtures/stream/regressions, which a unit test reads.
