@@ -8,6 +8,7 @@
 #include "output/exportfilter.h"
 #include "output/printer.h"
 #include "platform/data/dataset.h"
+#include "platform/data/rowreading.h"
 #include "report/band.h"
 #include "report/controller.h"
 #include "report/controllerband.h"
@@ -172,6 +173,13 @@ void TKRGeneration::GenerateReport(bool compositePart)
         return;
 
     ActiveRun active(this);
+    // Datasets opened during the run (details following their master) may
+    // read rows for long; the run's Stop ends that too.
+    const rowreading::CancelScope stopReadingRows([this] {
+        QCoreApplication::processEvents();
+        TKRPrinter *printer = m_report.Printer();
+        return m_state.userCancel || m_state.cancelled || (printer && printer->cancelled());
+    });
     Run(compositePart);
 }
 

@@ -149,7 +149,10 @@ void TKREvaluator::Compile(const QString &text)
     GlobalEnvironment().Activate();
     m_queue = std::make_unique<TKRFiFo>();
     m_depth = 0;
-    ParseComparison(text.isEmpty() ? QStringLiteral("' '") : text);
+    if (text.size() > KREvMaxExpressionLength)
+        AppendError(FormatMessage(u"Fout in expressie : %s", {QStringView(text).left(KREvMaxText)}));
+    else
+        ParseComparison(text.isEmpty() ? QStringLiteral("' '") : text);
     m_compiled = true;
 }
 
@@ -271,66 +274,75 @@ void TKREvaluator::ParseComparison(const QString &text)
     ParseAdditive(text);
 }
 
+// A chain a + b - c … is read term by term from one text: the right part
+// is never copied, and the sign exchange that keeps a - b + c equal to
+// (a - b) + c is applied to each term as it is cut out. Every further term
+// counts as one level of nesting, as the evaluation of the chain nests.
 void TKREvaluator::ParseAdditive(const QString &text)
 {
-    const DepthGuard guard(m_depth);
-    if (TooDeep(text))
-        return;
-    ScanState state;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool free = state.step(text[i]);
-        if (!free || i == 0 || i >= text.size() - 1)
-            continue;
-        const QChar c = text[i];
-        if (c == QLatin1Char('+') || c == QLatin1Char('-')) {
-            const bool minus = c == QLatin1Char('-');
-            Append(std::make_unique<TKREvElementOperator>(minus ? TKREvElementOperator::opMinus
-                                                                : TKREvElementOperator::opPlus));
-            ParseMultiplicative(text.left(i));
-            const QString right = text.mid(i + 1);
-            // The right part recurses at this level; flipping its signs keeps
-            // a - b + c equal to (a - b) + c.
-            ParseAdditive(minus ? exchange(right, QLatin1Char('+'), QLatin1Char('-')) : right);
-            return;
-        }
-        if (c == QLatin1Char(' ') && wordAt(text, i + 1, QLatin1StringView("or "))) {
-            Append(std::make_unique<TKREvElementOperator>(TKREvElementOperator::opOr));
-            ParseMultiplicative(text.left(i));
-            ParseAdditive(text.mid(i + 4));
-            return;
-        }
-    }
-    ParseMultiplicative(text);
+    ParseChain(text, QLatin1Char('+'), QLatin1Char('-'), QLatin1StringView("or "), TKREvElementOperator::opPlus,
+               TKREvElementOperator::opMinus, TKREvElementOperator::opOr, &TKREvaluator::ParseMultiplicative);
 }
 
 void TKREvaluator::ParseMultiplicative(const QString &text)
 {
-    const DepthGuard guard(m_depth);
-    if (TooDeep(text))
-        return;
-    ScanState state;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool free = state.step(text[i]);
-        if (!free || i == 0 || i >= text.size() - 1)
-            continue;
-        const QChar c = text[i];
-        if (c == QLatin1Char('*') || c == QLatin1Char('/')) {
-            const bool divide = c == QLatin1Char('/');
-            Append(std::make_unique<TKREvElementOperator>(divide ? TKREvElementOperator::opDivide
-                                                                 : TKREvElementOperator::opMultiply));
-            ParseFactor(text.left(i));
-            const QString right = text.mid(i + 1);
-            ParseMultiplicative(divide ? exchange(right, QLatin1Char('*'), QLatin1Char('/')) : right);
-            return;
+    ParseChain(text, QLatin1Char('*'), QLatin1Char('/'), QLatin1StringView("and "),
+               TKREvElementOperator::opMultiply, TKREvElementOperator::opDivide, TKREvElementOperator::opAnd,
+               &TKREvaluator::ParseFactor);
+}
+
+void TKREvaluator::ParseChain(const QString &text, QChar same, QChar inverse, QLatin1StringView word,
+                              TKREvElementOperator::Code sameCode, TKREvElementOperator::Code inverseCode,
+                              TKREvElementOperator::Code wordCode, void (TKREvaluator::*parseTerm)(const QString &))
+{
+    // The text from offset on, with same and inverse exchanged where they
+    // stand free when flipped is set.
+    auto rest = [&](qsizetype offset, bool flipped, qsizetype length) {
+        const QString part = text.mid(offset, length);
+        return flipped ? exchange(part, same, inverse) : part;
+    };
+    int levels = 0;
+    qsizetype offset = 0;
+    bool flipped = false;
+    for (;;) {
+        ++m_depth;
+        ++levels;
+        if (m_depth > MaxParseDepth) {
+            AppendError(FormatMessage(u"Fout in expressie : %s", {rest(offset, flipped, KREvMaxText)}));
+            break;
         }
-        if (c == QLatin1Char(' ') && wordAt(text, i + 1, QLatin1StringView("and "))) {
-            Append(std::make_unique<TKREvElementOperator>(TKREvElementOperator::opAnd));
-            ParseFactor(text.left(i));
-            ParseMultiplicative(text.mid(i + 5));
-            return;
+        ScanState state;
+        qsizetype found = -1;
+        bool inverseFound = false;
+        bool wordFound = false;
+        for (qsizetype i = offset; i < text.size(); ++i) {
+            const bool free = state.step(text[i]);
+            if (!free || i == offset || i >= text.size() - 1)
+                continue;
+            QChar c = text[i];
+            if (flipped && (c == same || c == inverse))
+                c = c == same ? inverse : same;
+            if (c == same || c == inverse) {
+                found = i;
+                inverseFound = c == inverse;
+                break;
+            }
+            if (c == QLatin1Char(' ') && wordAt(text, i + 1, word)) {
+                found = i;
+                wordFound = true;
+                break;
+            }
         }
+        if (found < 0) {
+            (this->*parseTerm)(rest(offset, flipped, -1));
+            break;
+        }
+        Append(std::make_unique<TKREvElementOperator>(wordFound ? wordCode : inverseFound ? inverseCode : sameCode));
+        (this->*parseTerm)(rest(offset, flipped, found - offset));
+        offset = found + (wordFound ? 1 + word.size() : 1);
+        flipped = flipped != inverseFound;
     }
-    ParseFactor(text);
+    m_depth -= levels;
 }
 
 void TKREvaluator::ParseFactor(const QString &raw)

@@ -12,6 +12,11 @@ namespace korvel {
 class TDataSet;
 class TKREvEnvironment;
 
+// Longer expression texts are refused with "Fout in expressie" before any
+// parsing: far beyond anything written by hand, and it bounds the work of
+// compiling deeply nested texts.
+inline constexpr int KREvMaxExpressionLength = 32768;
+
 // The datasets whose fields expressions may name, in lookup order.
 using TKRDataSetList = QList<TDataSet *>;
 
@@ -62,6 +67,9 @@ protected:
 private:
     void ParseAdditive(const QString &text);
     void ParseMultiplicative(const QString &text);
+    void ParseChain(const QString &text, QChar same, QChar inverse, QLatin1StringView word,
+                    TKREvElementOperator::Code sameCode, TKREvElementOperator::Code inverseCode,
+                    TKREvElementOperator::Code wordCode, void (TKREvaluator::*parseTerm)(const QString &));
     void ParseFactor(const QString &text);
     void ParseNumber(const QString &text);
     bool TooDeep(const QString &text);

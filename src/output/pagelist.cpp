@@ -198,6 +198,36 @@ bool TKRPageList::findPage(int n, qint64 &recordStart)
     return false;
 }
 
+int TKRPageList::firstDamagedRecord()
+{
+    QMutexLocker guard(&m_lock);
+    if (!m_stream)
+        return 1;
+    QMutexLocker streamGuard(&m_stream->lock());
+    TKRStream &s = *m_stream;
+    const qint64 size = s.size();
+    qint64 pos = HeaderSize;
+    for (int n = 1; n <= m_count; ++n) {
+        qint32 number, next, self;
+        if (pos + 12 > size || !s.seek(pos) || !s.readInt32(number) || !s.readInt32(next) || number != n
+            || next < pos + 12 || next > size || !s.seek(next - 4) || !s.readInt32(self) || self != pos) {
+            s.seek(HeaderSize);
+            return n;
+        }
+        if (m_compression) {
+            qint32 plainSize;
+            if (next - pos < 16 || !s.seek(pos + 8) || !s.readInt32(plainSize) || plainSize < 0) {
+                s.seek(HeaderSize);
+                return n;
+            }
+        }
+        pos = next;
+    }
+    // Page lookups start from where the stream stands: leave it on a record.
+    s.seek(HeaderSize);
+    return 0;
+}
+
 std::unique_ptr<PageMetafile> TKRPageList::readPage(int n)
 {
     QMutexLocker guard(&m_lock);
@@ -205,34 +235,43 @@ std::unique_ptr<PageMetafile> TKRPageList::readPage(int n)
         return nullptr;
     QMutexLocker streamGuard(&m_stream->lock());
     TKRStream &s = *m_stream;
+    // The next lookup starts from where the stream stands: after a damaged
+    // record that is no record start, so go back to the first one.
+    auto damaged = [this, n, &s]() -> std::unique_ptr<PageMetafile> {
+        m_error = QStringLiteral("Pagina %1 is beschadigd.").arg(n);
+        s.seek(HeaderSize);
+        return nullptr;
+    };
     qint64 start;
     if (!findPage(n, start))
-        return nullptr;
+        return damaged();
     qint32 number, next;
     if (!s.readInt32(number) || !s.readInt32(next) || next < start + 12 || next > s.size())
-        return nullptr;
+        return damaged();
     const qint64 contentSize = next - 4 - (start + 8);
     std::unique_ptr<PageMetafile> page;
     if (m_compression) {
         qint32 plainSize;
         if (contentSize < 4 || !s.readInt32(plainSize))
-            return nullptr;
+            return damaged();
         const QByteArray coded = s.read(contentSize - 4);
         if (coded.size() != contentSize - 4)
-            return nullptr;
+            return damaged();
         const std::optional<QByteArray> plain = TKRCompress::decode(coded, plainSize);
         if (!plain)
-            return nullptr;
+            return damaged();
         page = PageMetafile::fromBytes(*plain);
     } else {
         const QByteArray content = s.read(contentSize);
         if (content.size() != contentSize)
-            return nullptr;
+            return damaged();
         page = PageMetafile::fromBytes(content);
     }
+    // The record ends with its own offset: anything else means the record's
+    // length, and so its content, is not what was written.
     qint32 self;
-    if (!s.readInt32(self))
-        return nullptr;
+    if (!page || !s.readInt32(self) || self != start)
+        return damaged();
     return page;
 }
 

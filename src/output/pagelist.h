@@ -41,8 +41,13 @@ public:
     // Appends page as the next page; false (see errorString) when the stream
     // cannot be written.
     bool addPage(const PageMetafile &page);
-    // nullptr when n is outside 1..pageCount or the record cannot be read.
+    // nullptr when n is outside 1..pageCount or the record cannot be read;
+    // a damaged record also sets errorString() to "Pagina N is beschadigd.".
     std::unique_ptr<PageMetafile> readPage(int n);
+    // Walks every page record of a loaded stream: each must carry its own
+    // number, point to the next and end with its own offset. The number of
+    // the first damaged record, or 0 when all are sound.
+    int firstDamagedRecord();
     // Writes the full header with the current page count and a new time.
     bool writeHeader();
     // Reads the header of an attached stream opened on a file.

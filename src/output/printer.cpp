@@ -391,6 +391,9 @@ bool TKRPrinter::LoadFromFile(const QString &fileName)
     if (!m_pages.readHeader())
         return fail(m_pages.errorString());
     const int count = m_pages.pageCount();
+    if (const int damaged = m_pages.firstDamagedRecord())
+        return fail(QStringLiteral("Het opgeslagen rapport \"%1\" is beschadigd: pagina %2 is beschadigd.")
+                        .arg(fileName).arg(damaged));
     if (count > 0 && !m_pages.readPage(count))
         return fail(QStringLiteral("Het opgeslagen rapport \"%1\" is beschadigd.").arg(fileName));
     m_pageCount = count;

@@ -872,8 +872,15 @@ QList<MetafileText> PageMetafile::textRecords() const
 
 QImage PageMetafile::toImage(double dpi, const QColor &background) const
 {
+    // The largest sheet (34 x 44 inches) at 400 dpi stays below this; a page
+    // read from a damaged file can claim any size and must not take memory
+    // by the gigabyte.
+    constexpr double MaxImagePixels = double(1 << 28);
     const double scale = dpi / d->dpi;
-    const QSize pixels(qMax(1, qRound(d->size.width() * scale)), qMax(1, qRound(d->size.height() * scale)));
+    const double width = d->size.width() * scale, height = d->size.height() * scale;
+    if (!(width * height <= MaxImagePixels) || width > 1e6 || height > 1e6)
+        return QImage();
+    const QSize pixels(qMax(1, qRound(width)), qMax(1, qRound(height)));
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     const int dotsPerMeter = qRound(dpi / 0.0254);
     image.setDotsPerMeterX(dotsPerMeter);

@@ -77,7 +77,8 @@ public:
     void replay(QPainter &painter, const QRectF &target) const;
     void replay(QPainter &painter) const;
     QList<MetafileText> textRecords() const;
-    // The page on a white sheet at the given resolution.
+    // The page on a white sheet at the given resolution; a null image when
+    // that would exceed 2^28 pixels (only a damaged page claims such a size).
     QImage toImage(double dpi, const QColor &background = Qt::white) const;
 
     QPaintEngine *paintEngine() const override;

@@ -122,6 +122,11 @@ void TKRPreviewImage::paintEvent(QPaintEvent *)
         cache.setBrush(Qt::NoBrush);
         for (const QRectF &area : std::as_const(m_highlights))
             cache.drawRect(highlightOnScreen(area));
+        // A page that exists but cannot be read says so instead of showing blank.
+        if (!m_page && m_printer && m_pageNumber >= 1 && m_pageNumber <= m_printer->PageCount()) {
+            cache.setPen(Qt::black);
+            cache.drawText(rect(), Qt::AlignCenter, QStringLiteral("Pagina %1 is beschadigd").arg(m_pageNumber));
+        }
     }
     painter.drawPixmap(0, 0, m_cache);
 }

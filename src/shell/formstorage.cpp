@@ -3,6 +3,7 @@
 #include "platform/safefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <vector>
@@ -81,7 +82,8 @@ void XmlFormStorage::load()
     m_existed = file.exists();
     if (!m_existed)
         return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A pipe or device under the settings file's name would block the start.
+    if (!QFileInfo(m_fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
         m_clean = false;
         return;
     }
@@ -155,7 +157,7 @@ static void writeNode(QXmlStreamWriter &xml, const XmlFormStorage::Node &node)
 bool XmlFormStorage::save()
 {
     // Keep a file we could not understand rather than overwrite it unseen.
-    if (!m_clean && m_existed) {
+    if (!m_clean && m_existed && QFileInfo(m_fileName).isFile()) {
         const QString aside = m_fileName + QStringLiteral(".onleesbaar");
         QFile::remove(aside);
         if (QFile::copy(m_fileName, aside))

@@ -463,6 +463,9 @@ QString THoofdscherm::ReadXMLTag(const QStringList &lines, const QString &tag) c
 void THoofdscherm::ADOBeforeConnect()
 {
     const QStringList lines = loadTextLines(parameterFileName());
+    const QString problem = parameterFileProblem(parameterFileName(), lines);
+    if (!problem.isEmpty())
+        throw EDatabaseError(problem);
     ADO->SetConnectionString(connectionStringFromParameters(lines));
 }
 

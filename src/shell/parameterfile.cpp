@@ -1,6 +1,9 @@
 #include "shell/parameterfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringDecoder>
 
 namespace korvel {
@@ -33,6 +36,17 @@ QString decodeAnsi(const QByteArray &bytes)
     return QString::fromLatin1(bytes);
 }
 
+// The encoding an XML declaration names ("<?xml … encoding="UTF-8"?>"),
+// empty without one.
+QByteArray declaredEncoding(const QByteArray &bytes)
+{
+    const QByteArray head = bytes.left(256);
+    static const QRegularExpression declaration(
+        QStringLiteral("^\\s*<\\?xml[^>]*?\\sencoding\\s*=\\s*[\"']([A-Za-z0-9._:-]+)[\"']"));
+    const QRegularExpressionMatch m = declaration.match(QString::fromLatin1(head));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
 QString decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith("\xEF\xBB\xBF"))
@@ -45,17 +59,36 @@ QString decodeText(const QByteArray &bytes)
         QStringDecoder d(QStringConverter::Utf16BE);
         return d.decode(bytes.mid(2));
     }
+    // The dispatch system's newer versions write UTF-8 and say so.
+    const QByteArray declared = declaredEncoding(bytes);
+    if (!declared.isEmpty()) {
+        QStringDecoder decoder(declared.constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(bytes);
+            if (!decoder.hasError())
+                return text;
+        }
+    }
     return decodeAnsi(bytes);
 }
+
+// Parameter files are a few hundred bytes; far larger ones are not one.
+constexpr qint64 MaxParameterFileSize = 1024 * 1024;
 
 } // namespace
 
 QStringList loadTextLines(const QString &path)
 {
+    // A pipe or device would block or never end: only regular files are read.
+    if (!QFileInfo(path).isFile())
+        return {};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QString text = decodeText(file.readAll());
+    const QByteArray bytes = file.read(MaxParameterFileSize + 1);
+    if (bytes.size() > MaxParameterFileSize)
+        return {};
+    QString text = decodeText(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QStringList lines = text.split(QLatin1Char('\n'));
@@ -63,6 +96,27 @@ QStringList loadTextLines(const QString &path)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+QString parameterFileProblem(const QString &path, const QStringList &lines)
+{
+    const QFileInfo info(path);
+    const QString name = QDir::toNativeSeparators(path);
+    if (!info.exists())
+        return QStringLiteral("Het parameterbestand %1 ontbreekt").arg(name);
+    if (info.isDir())
+        return QStringLiteral("Het parameterbestand %1 is een map, geen bestand").arg(name);
+    if (!info.isFile())
+        return QStringLiteral("Het parameterbestand %1 is geen gewoon bestand").arg(name);
+    if (info.size() > MaxParameterFileSize)
+        return QStringLiteral("Het parameterbestand %1 is te groot voor een parameterbestand").arg(name);
+    if (!info.isReadable())
+        return QStringLiteral("Het parameterbestand %1 kan niet worden gelezen").arg(name);
+    if (ReadXMLTag(lines, QStringLiteral("P_SQLSERVER_Text")).trimmed().isEmpty()
+        && ReadXMLTag(lines, QStringLiteral("P_DATABASE_Text")).trimmed().isEmpty())
+        return QStringLiteral("Het parameterbestand %1 noemt geen server (P_SQLSERVER_Text) en geen database "
+                              "(P_DATABASE_Text)").arg(name);
+    return QString();
 }
 
 QString connectionStringFromParameters(const QStringList &lines)

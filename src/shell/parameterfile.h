@@ -12,9 +12,15 @@ namespace korvel {
 QString ReadXMLTag(const QStringList &lines, const QString &tag);
 
 // Loads a text file as lines: a byte-order mark decides the encoding
-// (UTF-8, UTF-16 LE/BE); without one the file is in the ANSI code page
-// (Windows-1252). A missing or unreadable file gives an empty list.
+// (UTF-8, UTF-16 LE/BE), else the encoding an XML declaration names; without
+// either the file is in the ANSI code page (Windows-1252). A missing,
+// unreadable, oversized or not regular file (a pipe, a device) gives an
+// empty list.
 QStringList loadTextLines(const QString &path);
+
+// What is wrong with the parameter file at path whose lines were loaded, in
+// Dutch and naming the file; empty when it can give a connection.
+QString parameterFileProblem(const QString &path, const QStringList &lines);
 
 // The program's connection string, rebuilt from p_parameters.xml before
 // every connect. Nothing is quoted or escaped: the dispatch system writes

@@ -25,6 +25,11 @@ const Case operatorCases[] = {
     {"1 + 2 * 3", "I:7"},
     {"10 - 2 - 3", "I:5"},
     {"10 - 2 + 3", "I:11"},
+    {"10 - 2 + 3 - 4 + 5", "I:12"},
+    {"1 - 2 - 3 - 4", "I:-8"},
+    {"10 - (2 + 3) - 1", "I:4"},
+    {"100 / 10 * 2 / 5", "F:4"},
+    {"2 * 3 / 4 * 2", "F:3"},
     {"8 / 2 * 2", "F:8"},
     {"100 / 10 / 5", "F:2"},
     {"(10 - 2) - (3 - 1)", "I:6"},
@@ -299,6 +304,42 @@ TEST(EvaluatorRobustness, DeepNestingIsAnErrorValue)
         terms << QStringLiteral("1");
     EXPECT_EQ(describe(e.EvaluateOnce(terms.join(QLatin1String(" + ")))), QStringLiteral("I:500"));
     EXPECT_EQ(describe(e.EvaluateOnce(terms.join(QLatin1String(" - ")))), QStringLiteral("I:-498"));
+}
+
+// Long texts: a chain compiles term by term (no copy of the rest per term),
+// texts past the length cap are refused before parsing, and chains past the
+// nesting cap are an error value rather than a deep evaluation.
+TEST(EvaluatorRobustness, LongTextsCompileOrAreRefused)
+{
+    FormatSettings::setCurrent(FormatSettings::dutch());
+    auto chain = [](int terms, const char *op) {
+        QStringList parts;
+        for (int i = 0; i < terms; ++i)
+            parts << QStringLiteral("1");
+        return parts.join(QString::fromUtf8(op));
+    };
+    const QString refused = QStringLiteral("E:Fout in expressie : ");
+    struct LongCase { QString text; QString expected; bool prefixOnly; } cases[] = {
+        {chain(3000, " + "), QStringLiteral("I:3000"), false},
+        {chain(3000, "-"), QStringLiteral("I:-2998"), false},
+        {chain(3000, "*"), QStringLiteral("I:1"), false},
+        {chain(5000, "+"), refused, true},
+        {chain(100000, " + "), refused + QStringLiteral("1 + 1"), true},
+        {QString(KREvMaxExpressionLength + 1, QLatin1Char('1')), refused + QStringLiteral("111"), true},
+        {QString(10000, QLatin1Char('(')) + QLatin1Char('1') + QString(10000, QLatin1Char(')')), QStringLiteral("E:"), true},
+    };
+    for (const LongCase &c : cases) {
+        TKREvaluator e;
+        const QString got = describe(e.EvaluateOnce(c.text));
+        if (c.prefixOnly)
+            EXPECT_TRUE(got.startsWith(c.expected)) << got.left(80).toStdString();
+        else
+            EXPECT_EQ(got, c.expected) << c.text.left(40).toStdString();
+    }
+    // Exactly at the cap the text is still read.
+    const QString atCap = QStringLiteral("1") + QString(KREvMaxExpressionLength - 1, QLatin1Char(' '));
+    TKREvaluator e;
+    EXPECT_EQ(describe(e.EvaluateOnce(atCap)), QStringLiteral("I:1"));
 }
 
 } // namespace

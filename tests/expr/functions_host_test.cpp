@@ -13,6 +13,8 @@
 #include <QFont>
 #include <QSettings>
 
+#include <sys/stat.h>
+
 using namespace korvel;
 using korvel::test::describe;
 using korvel::test::evaluate;
@@ -286,6 +288,15 @@ TEST(FileFunctions, ReadIniRelativeToTheCurrentDirectory)
     QTemporaryDir dir;
     korvel::test::writeFile(dir, QStringLiteral("rapport.ini"),
                             "[Algemeen]\r\nTitel=Ritten per chauffeur\r\nLeeg=\r\n");
+    // What is no INI file: a pipe nobody writes to, a folder, a huge file.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pijp.ini"))).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("map.ini")));
+    {
+        QFile huge(dir.filePath(QStringLiteral("groot.ini")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        huge.write("[Algemeen]\r\nTitel=x\r\n");
+        ASSERT_TRUE(huge.resize(17 * 1024 * 1024)); // sparse: no disk used
+    }
     const QString saved = QDir::currentPath();
     QDir::setCurrent(dir.path());
     const struct { const char *expression; const char *expected; } cases[] = {
@@ -293,6 +304,10 @@ TEST(FileFunctions, ReadIniRelativeToTheCurrentDirectory)
         {"READINI('rapport.ini', 'Algemeen', 'Geen')", "S:"},
         {"READINI('bestaat-niet.ini', 'Algemeen', 'Titel')", "S:"},
         {"READINI('rapport.ini', 'Algemeen')", "E:"},
+        {"READINI('/dev/zero', 'Algemeen', 'Titel')", "E:"},
+        {"READINI('pijp.ini', 'Algemeen', 'Titel')", "E:"},
+        {"READINI('map.ini', 'Algemeen', 'Titel')", "E:"},
+        {"READINI('groot.ini', 'Algemeen', 'Titel')", "E:"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(evaluate(QString::fromUtf8(c.expression)), QString::fromUtf8(c.expected)) << c.expression;

@@ -6,6 +6,9 @@
 #   build-dir/fuzz_text -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/text
 #   build-dir/fuzz_binary -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/binary
 #   build-dir/fuzz_objects -max_total_time=300 -rss_limit_mb=1024 tests/fuzz/corpus/objects
+#   ASAN_OPTIONS=detect_leaks=0 build-dir/fuzz_pagefile -max_total_time=600 -rss_limit_mb=2048 tests/fuzz/corpus/pagefile
+#     (no leak check: the target keeps one application object for its whole run)
+#   build-dir/fuzz_parameters -max_total_time=600 -rss_limit_mb=1024 tests/fuzz/corpus/parameters
 #
 # Crash inputs go to tests/fixtures/stream/regressions, which a unit test reads.
 set -e
@@ -29,4 +32,14 @@ objects="$root/src/platform/component.cpp $root/src/platform/classregistry.cpp
          $root/src/storage/stream/propertyvalues.cpp"
 clang++ $flags -I"$out" $(pkg-config --cflags Qt6Widgets) "$here/fuzz_objects.cpp" $sources $objects \
     $(pkg-config --libs Qt6Widgets) -o "$out/fuzz_objects"
-echo "built $out/fuzz_text $out/fuzz_binary $out/fuzz_objects"
+
+# Stored page files: the page list, its stream and the page metafile.
+pagefile="$root/src/output/pagelist.cpp $root/src/output/stream.cpp $root/src/output/compress.cpp
+          $root/src/platform/pagemetafile.cpp"
+clang++ $flags $(pkg-config --cflags Qt6Gui) "$here/fuzz_pagefile.cpp" $pagefile \
+    $(pkg-config --libs Qt6Gui) -o "$out/fuzz_pagefile"
+
+# The dispatch system's parameter file.
+clang++ $flags "$here/fuzz_parameters.cpp" "$root/src/shell/parameterfile.cpp" \
+    $(pkg-config --libs Qt6Core) -o "$out/fuzz_parameters"
+echo "built $out/fuzz_text $out/fuzz_binary $out/fuzz_objects $out/fuzz_pagefile $out/fuzz_parameters"

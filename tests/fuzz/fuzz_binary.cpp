@@ -1,5 +1,5 @@
 // libFuzzer target for the binary form of the component stream. Whatever it
-// accepts must convert to text; when that text reads back, it must be stable.
+// accepts must convert to text, and that text must read back stably.
 #include <cstdint>
 #include <cstdlib>
 
@@ -20,15 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     } catch (const Error &) {
         return 0;
     }
+    // The reader refuses names the text form cannot hold, so whatever it
+    // accepts converts to text that reads back and stays stable.
     try {
-        // Identifiers of the binary form may hold bytes the text form has
-        // no spelling for; such a part is refused with an error.
         const QByteArray text = writeText(tree);
         const QByteArray normalised = writeText(readText(text));
         if (writeText(readText(normalised)) != normalised)
             abort();
+    } catch (const Error &) {
+        abort();
+    }
+    try {
         writeBinary(tree);
     } catch (const Error &) {
+        // values the binary writer has no room for (names over 255 bytes)
     }
     return 0;
 }

@@ -310,6 +310,81 @@ TEST(PageStreamEdges, DamagedFilesAreRefusedWithAMessage)
     EXPECT_TRUE(printer.errorString().contains(QStringLiteral("bestaat-niet.KRP")));
 }
 
+// A page in the middle of the file is checked too: broken links refuse the
+// file naming the page, a damaged content shows as that page's error rather
+// than a blank page, and its neighbours still read.
+TEST(PageStreamEdges, DamageInTheMiddlePageIsNamed)
+{
+    QTemporaryDir dir;
+    for (bool compressed : {false, true}) {
+        TKRPrinter source;
+        source.setCompression(compressed);
+        generatePages(source, 5);
+        const QString goodPath = dir.filePath(QStringLiteral("goed.KRP"));
+        ASSERT_TRUE(source.SaveToFile(goodPath));
+        const QByteArray good = readAll(goodPath);
+        const StoredFile stored = parseStored(good);
+        ASSERT_EQ(stored.records.size(), 5);
+        const StoredRecord &third = stored.records.at(2);
+        auto patched = [&](qint64 at, qint32 value) {
+            QByteArray bytes = good;
+            qToLittleEndian<qint32>(value, bytes.data() + at);
+            return bytes;
+        };
+        const struct { const char *what; QByteArray bytes; } links[] = {
+            {"wrong page number", patched(third.start, 9)},
+            {"next offset too short", patched(third.start + 4, qint32(third.start + 4))},
+            {"next offset past the end", patched(third.start + 4, qint32(good.size() + 100))},
+            {"own offset wrong", patched(third.nextOffset - 4, qint32(third.start + 1))},
+        };
+        for (const auto &c : links) {
+            const QString path = writeFile(dir, QStringLiteral("schakel.KRP"), c.bytes);
+            TKRPrinter printer;
+            EXPECT_FALSE(printer.LoadFromFile(path)) << c.what << compressed;
+            EXPECT_TRUE(printer.errorString().contains(QStringLiteral("pagina 3 is beschadigd")))
+                << c.what << ": " << printer.errorString().toStdString();
+        }
+
+        // The content of page 3 garbled, its record intact.
+        QByteArray garbled = good;
+        for (qint64 i = third.start + (compressed ? 12 : 8); i < third.nextOffset - 4; ++i)
+            garbled[i] = char(0xA5);
+        const QString path = writeFile(dir, QStringLiteral("inhoud.KRP"), garbled);
+        TKRPrinter printer;
+        ASSERT_TRUE(printer.LoadFromFile(path)) << printer.errorString().toStdString();
+        EXPECT_EQ(printer.PageCount(), 5);
+        EXPECT_FALSE(printer.PageByNumber(3)) << compressed;
+        EXPECT_TRUE(printer.PageByNumber(2)) << compressed;
+        EXPECT_TRUE(printer.PageByNumber(4)) << compressed;
+
+        TKRPageList list;
+        list.attach(TKRStream::openFile(path).release(), true);
+        ASSERT_TRUE(list.readHeader());
+        EXPECT_EQ(list.firstDamagedRecord(), 0);
+        EXPECT_FALSE(list.readPage(3));
+        EXPECT_EQ(list.errorString(), QStringLiteral("Pagina 3 is beschadigd."));
+        EXPECT_TRUE(list.readPage(5));
+    }
+}
+
+// Stored page files that once made the loader or a page misbehave (found by
+// fuzzing); each must load and draw, or fail with a message.
+TEST(PageStreamEdges, RegressionInputsLoadOrFailCleanly)
+{
+    const QDir dir(fixturePath(QStringLiteral("pagefile/regressions")));
+    const QStringList files = dir.entryList(QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &name : files) {
+        TKRPrinter printer;
+        if (!printer.LoadFromFile(dir.filePath(name))) {
+            EXPECT_FALSE(printer.errorString().isEmpty()) << name.toStdString();
+            continue;
+        }
+        for (int n = 1; n <= printer.PageCount(); ++n)
+            printer.renderPage(n, 8);
+    }
+}
+
 TEST(PageStreamEdges, DamagedCopiesOfAGoodFileNeverCrash)
 {
     QTemporaryDir dir;

@@ -311,3 +311,20 @@ TEST(PageMetafile, RotatedTextStaysRotated)
         EXPECT_LE(box.bottom(), int(352 * dpi / 96)) << dpi;
     }
 }
+
+// Found by fuzzing stored page files: a damaged page claiming a size of a
+// few hundred metres asked for an image of gigabytes. Such a page gives no
+// image; real sheets at printing resolutions still do.
+TEST(PageMetafile, ImagesOfImpossibleSizeAreRefused)
+{
+    const struct { QSize size; int dpi; double imageDpi; bool image; } cases[] = {
+        {QSize(794, 1123), 96, 96, true},          // A4
+        {QSize(1000000, 1000000), 96, 96, false},
+        {QSize(90000, 60000), 1, 8, false},
+        {QSize(2000, 2000), 1, 1e9, false},
+    };
+    for (const auto &c : cases) {
+        const PageMetafile page(c.size, c.dpi);
+        EXPECT_EQ(!page.toImage(c.imageDpi).isNull(), c.image) << c.size.width() << "x" << c.size.height();
+    }
+}

@@ -68,7 +68,38 @@ INSTANTIATE_TEST_SUITE_P(Table, WrapTextCases, testing::Values(
     WrapCase{"no word wrap drops the rest", {"een twee drie"}, 100, 100, false, false, {"een twee "}},
     WrapCase{"zoom doubles the widths", {"abc def"}, 100, 200, false, true, {"abc ", "def"}},
     WrapCase{"zoom halves the widths", {"abc def ghij"}, 70, 50, false, true, {"abc def ghij"}},
-    WrapCase{"memo lines wrap one by one", {"abc", "def ghi"}, 60, 100, false, true, {"abc", "def ", "ghi"}}));
+    WrapCase{"memo lines wrap one by one", {"abc", "def ghi"}, 60, 100, false, true, {"abc", "def ", "ghi"}},
+    WrapCase{"very long word is cut", {QString(300, QLatin1Char('x'))}, 655, 100, false, true, {QString(65, QLatin1Char('x'))}},
+    WrapCase{"very long word after text", {QStringLiteral("ab ") + QString(300, QLatin1Char('y')) + QStringLiteral(" cd")},
+             1000, 100, false, true, {"ab ", QString(99, QLatin1Char('y')), "cd"}},
+    WrapCase{"very long word that fits", {QString(150, QLatin1Char('z')) + QStringLiteral(" ab")}, 1600, 100, false, true,
+             {QString(150, QLatin1Char('z')) + QStringLiteral(" ab")}},
+    WrapCase{"very long word joins the line", {QStringLiteral("ab ") + QString(70, QLatin1Char('q'))}, 800, 100, false, true,
+             {QStringLiteral("ab ") + QString(70, QLatin1Char('q'))}}));
+
+// A field value of a megabyte must not be measured over and over: the
+// characters measured stay in proportion to the text, with or without spaces.
+TEST(WrapText, MeasuresInProportionToTheText)
+{
+    const qsizetype megabyte = 1 << 20;
+    struct Case { const char *name; QString text; } cases[] = {
+        {"one unbroken word", QString(megabyte, QLatin1Char('w'))},
+        {"short words", QStringLiteral("abc ").repeated(megabyte / 4)},
+        {"long words", (QString(200, QLatin1Char('v')) + QLatin1Char(' ')).repeated(megabyte / 201)},
+    };
+    for (const Case &c : cases) {
+        qsizetype measured = 0;
+        TKRWrapOptions o;
+        o.width = 500;
+        o.textWidth = [&measured](const QString &s) {
+            measured += s.size();
+            return int(s.size()) * 10;
+        };
+        const QStringList lines = WrapTextLines({c.text}, o);
+        EXPECT_FALSE(lines.isEmpty()) << c.name;
+        EXPECT_LT(measured, 64 * c.text.size()) << c.name;
+    }
+}
 
 // --- printing into a page metafile -------------------------------------------------------------
 
@@ -130,6 +161,38 @@ TEST(LabelPrinting, WritesItsTextAtTheBandOffset)
     EXPECT_NEAR(texts[0].anchor.x(), std::nearbyint(PrintFixture::px(300)), 1);
     EXPECT_NEAR(texts[0].anchor.y(), std::nearbyint(PrintFixture::px(350)), 1);
     EXPECT_TRUE(label->Finished);
+}
+
+// Without AutoStretch a long text prints as far as the height allows, and
+// is wrapped no further than that while printing.
+TEST(LabelPrinting, LongTextIsCutAtTheElementsHeight)
+{
+    struct Case { const char *name; QString text; } cases[] = {
+        {"words", QStringLiteral("rit naar Amsterdam-Zuid ").repeated(4000)},
+        {"one word", QString(100000, QLatin1Char('W'))},
+    };
+    for (const Case &c : cases) {
+        PrintFixture f;
+        auto *label = placeElement<TKRLabel>(f, 0, 0, 400, 120);
+        label->SetAutoSize(false);
+        label->Size()->SetNative(TKRPrintableSize::iWidth, 400);
+        label->Size()->SetNative(TKRPrintableSize::iHeight, 120);
+        label->SetCaption(c.text);
+        const qsizetype allLines = label->OutputLines().size();
+        label->BeginElementRun(f.report);
+        label->PrintAt(0, 0);
+        const qsizetype printedLines = label->OutputLines().size();
+        EXPECT_LT(printedLines, 10) << c.name;
+        EXPECT_LE(printedLines, allLines) << c.name;
+        label->EndElementRun();
+        const auto page = f.finish();
+        const QList<MetafileText> texts = page->textRecords();
+        ASSERT_FALSE(texts.isEmpty()) << c.name;
+        EXPECT_LE(texts.size(), printedLines) << c.name;
+        EXPECT_TRUE(c.text.startsWith(texts[0].text)) << c.name;
+        for (const MetafileText &t : texts)
+            EXPECT_LE(t.anchor.y(), PrintFixture::px(120)) << c.name;
+    }
 }
 
 TEST(LabelPrinting, ReadingDirectionFollowsTheBandUntilTheLabelChoosesItsOwn)

@@ -20,6 +20,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 using namespace korvel;
 
 namespace {
@@ -214,12 +218,40 @@ TEST(MainWindowSettings, FileIsReadableByItsOwnerOnly)
 
 TEST(MainWindowSettings, UnreadableFileKeepsDefaults)
 {
+    // A folder where the file should be cannot be read or replaced; a pipe
+    // nobody writes to must not block the start (nor the close).
+    const struct { const char *name; std::function<bool(const QString &)> make; } cases[] = {
+        {"folder", [](const QString &path) { return QDir().mkdir(path); }},
+        {"fifo", [](const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }},
+    };
+    for (const auto &c : cases) {
+        ProgramFolder folder;
+        ASSERT_TRUE(c.make(folder.path("KorvelRapport.xml"))) << c.name;
+        THoofdscherm w(folder.environment());
+        EXPECT_TRUE(w.AutoCheck->isChecked()) << c.name;
+        w.close(); // no crash, no wait
+    }
+}
+
+TEST(MainWindowConnection, ParameterFileProblemsAreNamedAndAFolderAsDatabaseSaysSo)
+{
     ProgramFolder folder;
-    // A folder where the file should be cannot be read or replaced.
-    QDir(folder.dir.path()).mkdir("KorvelRapport.xml");
-    THoofdscherm w(folder.environment());
-    EXPECT_TRUE(w.AutoCheck->isChecked());
-    w.close(); // the save fails quietly; no crash
+    QDir(folder.dir.path()).mkdir("ritten.db");
+    const struct { QByteArray parameters; const char *expected; } cases[] = {
+        {QByteArray("garbage \x01\x02"), "noemt geen server"},
+        {QStringLiteral("<P_SQLSERVER_Text>%1</P_SQLSERVER_Text>").arg(folder.path("ritten.db")).toUtf8(), "is een map"},
+    };
+    for (const auto &c : cases) {
+        test::writeFile(folder.dir, "p_parameters.xml", c.parameters);
+        THoofdscherm w(folder.environment());
+        try {
+            w.ADO->Open();
+            ADD_FAILURE() << "connected with " << c.parameters.constData();
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.expected))) << e.Message().toStdString();
+            EXPECT_FALSE(e.Message().contains(QStringLiteral("bestaat niet"))) << e.Message().toStdString();
+        }
+    }
 }
 
 struct CommandLineCase
@@ -322,9 +354,13 @@ TEST(MainWindowConnection, BuildsTheStringFromTheParameterFileBeforeEveryConnect
     ProgramFolder folder;
     THoofdscherm w(folder.environment());
     w.P_DATABASE->setText("NIET_GEBRUIKT"); // the Database page never reaches the connection
-    w.ADOBeforeConnect();
-    EXPECT_EQ(w.connectionString(),
-              QStringLiteral("Provider=SQLOLEDB.1;Password=;Persist Security Info=True;User ID=;Initial Catalog=;Data Source="));
+    // Without a parameter file there is nothing to connect to: the message says so.
+    try {
+        w.ADOBeforeConnect();
+        ADD_FAILURE() << "a missing parameter file went unnoticed";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("p_parameters.xml ontbreekt"))) << e.Message().toStdString();
+    }
     test::writeFile(folder.dir, "p_parameters.xml",
                     "<P_SQLSERVER_Text>srv</P_SQLSERVER_Text><P_DATABASE_Text>DISPATCH</P_DATABASE_Text>");
     w.ADOBeforeConnect();

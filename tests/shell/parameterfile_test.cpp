@@ -1,7 +1,13 @@
 #include "shell/parameterfile.h"
 #include "support/testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace korvel;
 
@@ -95,8 +101,67 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"ansi", QByteArray("<P_DATABASE_Text>Caf\xE9\x80</P_DATABASE_Text>\r\n")},
         EncodingCase{"utf8Bom", QByteArray("\xEF\xBB\xBF<P_DATABASE_Text>Caf\xC3\xA9\xE2\x82\xAC</P_DATABASE_Text>\n")},
         EncodingCase{"utf16le", utf16(QString::fromUtf8("<P_DATABASE_Text>Café€</P_DATABASE_Text>\r\n"), true)},
-        EncodingCase{"utf16be", utf16(QString::fromUtf8("<P_DATABASE_Text>Café€</P_DATABASE_Text>\r\n"), false)}),
+        EncodingCase{"utf16be", utf16(QString::fromUtf8("<P_DATABASE_Text>Café€</P_DATABASE_Text>\r\n"), false)},
+        EncodingCase{"declaredUtf8", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
+                                                "<P_DATABASE_Text>Caf\xC3\xA9\xE2\x82\xAC</P_DATABASE_Text>\r\n")},
+        EncodingCase{"declaredLowerCaseSingleQuotes", QByteArray("<?xml version='1.0' encoding='utf-8' ?>\n"
+                                                                 "<P_DATABASE_Text>Caf\xC3\xA9\xE2\x82\xAC</P_DATABASE_Text>")},
+        EncodingCase{"declaredWindows1252", QByteArray("<?xml version=\"1.0\" encoding=\"windows-1252\"?>"
+                                                       "<P_DATABASE_Text>Caf\xE9\x80</P_DATABASE_Text>")},
+        // A declaration the bytes do not keep to: read as the ANSI code page.
+        EncodingCase{"declaredUtf8ButAnsi", QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                       "<P_DATABASE_Text>Caf\xE9\x80</P_DATABASE_Text>")},
+        EncodingCase{"unknownDeclaration", QByteArray("<?xml version=\"1.0\" encoding=\"x-onbekend\"?>"
+                                                      "<P_DATABASE_Text>Caf\xE9\x80</P_DATABASE_Text>")}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A database named in Polish, as the dispatch system writes it in UTF-8.
+TEST(ParameterFile, DeclaredUtf8KeepsLettersBeyondTheAnsiCodePage)
+{
+    QTemporaryDir dir;
+    const QString path = test::writeFile(dir, "p_parameters.xml",
+                                         QString::fromUtf8("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Parameters>\n"
+                                                           "<P_SQLSERVER_Text>ritten_łódź.db</P_SQLSERVER_Text>\n"
+                                                           "</Parameters>\n").toUtf8());
+    EXPECT_EQ(ReadXMLTag(loadTextLines(path), "P_SQLSERVER_Text"), QString::fromUtf8("ritten_łódź.db"));
+}
+
+// What can be wrong with the parameter file is said in Dutch and names it;
+// a pipe in its place must neither block nor be taken for a file.
+TEST(ParameterFile, ProblemsNameTheFileAndWhatIsWrong)
+{
+    QTemporaryDir dir;
+    const QString good = test::writeFile(dir, "goed.xml", "<P_SQLSERVER_Text>s</P_SQLSERVER_Text>"
+                                                          "<P_DATABASE_Text>d</P_DATABASE_Text>");
+    const QString garbage = test::writeFile(dir, "rommel.xml", QByteArray("\x00\x01 geen parameters \xFF", 19));
+    const QString fifo = dir.filePath("pijp.xml");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("map.xml"));
+    const QString huge = dir.filePath("groot.xml");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(2 * 1024 * 1024));
+    }
+    const struct { QString path; const char *expected; } cases[] = {
+        {good, ""},
+        {dir.filePath("weg.xml"), "ontbreekt"},
+        {garbage, "noemt geen server (P_SQLSERVER_Text) en geen database (P_DATABASE_Text)"},
+        {fifo, "geen gewoon bestand"},
+        {dir.filePath("map.xml"), "is een map"},
+        {huge, "te groot"},
+    };
+    for (const auto &c : cases) {
+        const QString problem = parameterFileProblem(c.path, loadTextLines(c.path));
+        if (*c.expected == 0) {
+            EXPECT_EQ(problem, QString());
+            continue;
+        }
+        EXPECT_TRUE(problem.startsWith(QStringLiteral("Het parameterbestand ") + c.path)) << problem.toStdString();
+        EXPECT_TRUE(problem.contains(QString::fromUtf8(c.expected))) << problem.toStdString();
+    }
+    EXPECT_TRUE(loadTextLines(fifo).isEmpty());
+}
 
 TEST(ParameterFile, ElementSpreadOverLinesKeepsItsLineBreaks)
 {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDir>
 #include <QFile>
 #include <QtEndian>
@@ -219,6 +221,51 @@ TEST(StreamBinary, MalformedInputGivesAClearError)
         } catch (const Error &e) {
             EXPECT_TRUE(e.message().startsWith("Fout in de binaire componentstroom")) << c.name;
         }
+    }
+}
+
+// What the text form cannot hold is refused while reading, at the offset of
+// the name, with control characters shown as #n; so every part that reads
+// can be written again.
+TEST(StreamBinary, NamesTheTextFormCannotHoldAreRefusedAtTheirOffset)
+{
+    const qsizetype body = withHeader(QByteArray()).size();
+    const struct { const char *name; QByteArray object; qsizetype offset; const char *shown; } cases[] = {
+        {"object name of control bytes", bytes("01 'T' 03 010207 00 00"), 2, "\"#1#2#7\""},
+        {"class name with a blank", bytes("03 'T x' 00 00 00"), 0, "\"T x\""},
+        {"property name with a line end", bytes("01 'T' 00 03 'a' 0D 'b' 02 01 00 00"), 3, "\"a#13b\""},
+        {"identifier value with a tab", bytes("01 'T' 00 01 'P' 07 02 'a' 09 00 00"), 6, "\"a#9\""},
+        {"empty identifier value", bytes("01 'T' 00 01 'P' 07 00 00 00"), 7, "lege naam"},
+        {"set member of a control byte", bytes("01 'T' 00 01 'P' 0B 01 1B 00 00 00"), 6, "\"#27\""},
+        // Found by fuzzing: a number followed by a NUL passed as a number.
+        {"set member of a number and a NUL", bytes("01 'T' 00 01 'J' 0B 03 '0' 00 '0' 00 00 00"), 6, "\"0#00\""},
+    };
+    for (const auto &c : cases) {
+        try {
+            readBinary(withHeader(c.object));
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const Error &e) {
+            const QString expected = QStringLiteral("Fout in de binaire componentstroom op positie %1:").arg(body + c.offset);
+            EXPECT_TRUE(e.message().startsWith(expected)) << c.name << ": " << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QString::fromUtf8(c.shown))) << c.name << ": " << e.message().toStdString();
+            for (QChar ch : e.message())
+                EXPECT_GE(ch.unicode(), 0x20) << c.name;
+        }
+    }
+    // Names beyond ASCII and set members that are numbers are fine.
+    const Object o = readBinary(withHeader(bytes("06 'T' C3A9 'tre' 00 01 'P' 0B 02 '12' 00 00 00")));
+    EXPECT_EQ(o.className, QString::fromUtf8("Tétre"));
+}
+
+// Found by fuzzing: the smallest currency value was written as text the
+// reader called out of range.
+TEST(StreamBinary, CurrencyExtremesSurviveTheTextForm)
+{
+    for (qint64 scaled : {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), qint64(-1), qint64(0)}) {
+        const Value v = Value::fromCurrencyScaled(scaled);
+        const Value back = readTextValue(writeTextValue(v));
+        EXPECT_EQ(back.kind, Value::Kind::Currency) << scaled;
+        EXPECT_EQ(back.integer, scaled) << writeTextValue(v).constData();
     }
 }
 

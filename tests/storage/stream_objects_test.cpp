@@ -444,6 +444,23 @@ TEST_F(StreamObjects, BinaryPartReadsLikeTheTextPart)
     EXPECT_EQ(writeComponent(&fromBinary), writeComponent(&fromText));
 }
 
+// Found by fuzzing: a binary part naming its object with control bytes was
+// read into live objects, and writing them out then failed. Reading refuses
+// it now, and what was read before the refusal still writes.
+TEST_F(StreamObjects, BinaryPartWithAnUnwritableNameIsRefusedAndReadWriteHolds)
+{
+    for (const QByteArray &name : {QByteArray("\x01\x02\x03", 3), QByteArray("a b"), QByteArray("\x7F")}) {
+        QByteArray body = QByteArray("\x0BTTestReport") + char(name.size()) + name + QByteArray("\0\0", 2);
+        QByteArray part = QByteArray("\xFF\x0A\x00", 3) + "TTESTREPORT" + QByteArray("\0\x30\x10", 3);
+        const quint32 length = quint32(body.size() + 4);
+        part.append(reinterpret_cast<const char *>(&length), 4);
+        part += "TPF0" + body;
+        TTestReport root;
+        EXPECT_THROW(readComponent(part, nullptr, &root, ReadOptions()), Error) << name.toHex().constData();
+        EXPECT_NO_THROW(readText(writeComponent(&root))) << name.toHex().constData();
+    }
+}
+
 TEST_F(StreamObjects, UnknownPropertiesAndWrongKindsAreSkipped)
 {
     const QByteArray text = crlf({

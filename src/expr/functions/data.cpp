@@ -6,6 +6,7 @@
 #include "platform/data/field.h"
 #include "platform/inifile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -110,13 +111,27 @@ KR_FUNCTION(FnEof)
     return dataSet ? TKREvValue::fromBoolean(dataSet->Eof()) : fail();
 }
 
+// An INI file is small; anything larger is not one, and a device or pipe
+// named as one (/dev/zero, a FIFO) would never end or never answer.
+constexpr qint64 MaxIniFileSize = 16 * 1024 * 1024;
+
 KR_FUNCTION(FnReadIni)
 {
     if (ArgCount() != 3 || Arg(0).kind != rkString || Arg(1).kind != rkString || Arg(2).kind != rkString)
         return fail();
     // A relative name is taken from the current directory.
-    const QString path = QFileInfo(Arg(0).string()).absoluteFilePath();
-    return TKREvValue::fromString(IniFile::readValue(path, Arg(1).string(), Arg(2).string()));
+    const QFileInfo info(Arg(0).string());
+    if (!info.exists())
+        return TKREvValue::fromString(QString());
+    if (!info.isFile() || info.size() > MaxIniFileSize)
+        return fail();
+    QFile file(info.absoluteFilePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return TKREvValue::fromString(QString());
+    const QByteArray bytes = file.read(MaxIniFileSize + 1);
+    if (bytes.size() > MaxIniFileSize)
+        return fail();
+    return TKREvValue::fromString(IniFile::fromBytes(bytes).value(Arg(1).string(), Arg(2).string(), QString()));
 }
 
 KR_FUNCTION(FnReadRegistry)

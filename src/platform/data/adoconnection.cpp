@@ -208,7 +208,12 @@ TConnectionPlan planConnection(const QString &connectionString)
         if (plan.database.isEmpty())
             plan.database = QFileInfo(plan.databaseName).fileName();
         plan.sqlite = true;
-        if (!QFileInfo(plan.databaseName).isFile())
+        const QFileInfo file(plan.databaseName);
+        if (file.isDir())
+            plan.error = QStringLiteral("databasebestand '%1' is een map, geen bestand").arg(plan.databaseName);
+        else if (file.exists() && !file.isFile())
+            plan.error = QStringLiteral("databasebestand '%1' is geen gewoon bestand").arg(plan.databaseName);
+        else if (!file.isFile())
             plan.error = QStringLiteral("databasebestand '%1' bestaat niet").arg(plan.databaseName);
         return plan;
     }

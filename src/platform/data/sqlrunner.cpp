@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/data/adoconnection.h"
+#include "platform/data/rowreading.h"
+#include "platform/data/sqlguard.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -47,60 +49,31 @@ void *sqliteStatement(const QSqlQuery &query)
     return *static_cast<void *const *>(handle.constData());
 }
 
-// The first keyword of a statement, past blanks, comments and brackets.
-QString firstKeyword(const QString &sql)
+// After the text has passed the keyword guard, SQLite's own verdict on the
+// prepared statement catches what words alone cannot tell.
+bool writesData(const QSqlQuery &query)
 {
-    int i = 0;
-    const int n = sql.size();
-    for (;;) {
-        while (i < n && (sql.at(i).isSpace() || sql.at(i) == QLatin1Char('(')))
-            ++i;
-        if (i + 1 < n && sql.at(i) == QLatin1Char('-') && sql.at(i + 1) == QLatin1Char('-')) {
-            const int e = sql.indexOf(QLatin1Char('\n'), i);
-            i = e < 0 ? n : e + 1;
-            continue;
-        }
-        if (i + 1 < n && sql.at(i) == QLatin1Char('/') && sql.at(i + 1) == QLatin1Char('*')) {
-            const int e = sql.indexOf(QLatin1String("*/"), i + 2);
-            i = e < 0 ? n : e + 2;
-            continue;
-        }
-        break;
-    }
-    int j = i;
-    while (j < n && sql.at(j).isLetter())
-        ++j;
-    return sql.mid(i, j - i).toUpper();
-}
-
-// Opening a dataset must never change data: statements that write are
-// refused before they run, not reported as failures after they ran.
-bool writesData(const QSqlQuery &query, const QString &sql)
-{
-    static const QStringList writers = {
-        QStringLiteral("INSERT"), QStringLiteral("UPDATE"), QStringLiteral("DELETE"), QStringLiteral("DROP"),
-        QStringLiteral("CREATE"), QStringLiteral("ALTER"), QStringLiteral("TRUNCATE"), QStringLiteral("MERGE"),
-        QStringLiteral("REPLACE"), QStringLiteral("GRANT"), QStringLiteral("REVOKE"), QStringLiteral("ATTACH"),
-        QStringLiteral("DETACH"), QStringLiteral("VACUUM"), QStringLiteral("REINDEX"), QStringLiteral("BEGIN"),
-        QStringLiteral("COMMIT"), QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"), QStringLiteral("RELEASE"),
-    };
-    const QString first = firstKeyword(sql);
-    if (writers.contains(first))
-        return true;
-    if (first == QLatin1String("WITH")) {
-        // "with … delete …": look for a writing verb outside quoted text
-        QString bare = sql;
-        static const QRegularExpression quoted(QStringLiteral("'(?:[^']|'')*'|\"(?:[^\"]|\"\")*\"|\\[[^\\]]*\\]"));
-        bare.remove(quoted);
-        static const QRegularExpression verb(QStringLiteral("\\b(INSERT|UPDATE|DELETE|MERGE|REPLACE)\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-        if (verb.match(bare).hasMatch())
-            return true;
-    }
     if (void *stmt = sqliteStatement(query))
         if (ReadOnlyFn readOnly = sqliteReadOnly())
             return readOnly(stmt) == 0;
     return false;
+}
+
+void *sqliteConnection(const QSqlDatabase &db)
+{
+    if (!db.driver())
+        return nullptr;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
+[[noreturn]] void refuseWriting(const QString &context, const QString &what)
+{
+    const QString named = what.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(what);
+    throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht bevat een opdracht die geen rijen teruggeeft maar gegevens wijzigt%2; "
+                                        "zo'n opdracht wordt niet uitgevoerd bij het openen").arg(context, named));
 }
 
 DeclTypeFn sqliteDeclType()
@@ -250,15 +223,70 @@ void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &bin
 {
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("%1: geen SQL-opdracht opgegeven").arg(context));
-    if (!query.prepare(sql))
+    if (readOnly) {
+        const QString verb = sqlguard::firstWritingStatement(sql);
+        if (!verb.isEmpty())
+            refuseWriting(context, verb);
+    }
+    const bool sqlite = connection && connection->IsSqlite();
+    if (sqlite && sqlguard::statementCount(sql) > 1)
+        throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht bevat meer dan één opdracht; "
+                                            "er kan er maar één tegelijk worden uitgevoerd").arg(context));
+    // The engine refuses on its own whatever the words did not show.
+    const sqlguard::ReadOnlyScope engineGuard(readOnly ? sqliteConnection(connection->Database()) : nullptr);
+    if (!query.prepare(sql)) {
+        if (!engineGuard.refused().isEmpty())
+            refuseWriting(context, engineGuard.refused());
         fail(context, query.lastError(), connection);
-    if (readOnly && writesData(query, sql))
-        throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug maar wijzigt gegevens; "
-                                            "zo'n opdracht wordt niet uitgevoerd bij het openen").arg(context));
+    }
+    if (readOnly && writesData(query))
+        refuseWriting(context, QString());
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, binds.at(i));
     if (!query.exec())
         fail(context, query.lastError(), connection);
+}
+
+} // namespace
+
+namespace {
+
+// Rows are kept in memory, so a query that returns rows without end (a
+// recursive CTE without a stop) must end in a message, not in a crash: by
+// the run's Stop, by the row limit, or when memory runs out.
+void readRows(QSqlQuery &query, TDataSet::TResult &result, int maxRows, const QString &context,
+              TADOConnection *connection)
+{
+    constexpr qint64 rowsPerCancelCheck = 1024;
+    const int cols = int(result.columns.size());
+    const qint64 limit = rowreading::rowLimit();
+    qint64 rows = 0;
+    auto outOfMemory = [&] {
+        result.rows.clear();
+        result.rows.setColumnCount(cols);
+        throw EDatabaseError(QStringLiteral("%1: onvoldoende geheugen om alle rijen te lezen (gestopt na %2 rijen)")
+                                 .arg(context).arg(rows));
+    };
+    try {
+        while ((maxRows == 0 || rows < maxRows) && query.next()) {
+            if (limit > 0 && rows >= limit)
+                throw EDatabaseError(QStringLiteral("%1: de query geeft meer dan %2 rijen; het lezen is gestopt "
+                                                    "(KORVEL_MAX_ROWS)").arg(context).arg(limit));
+            for (int c = 0; c < cols; ++c)
+                result.rows.append(query.value(c));
+            ++rows;
+            if (rows % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
+                throw EDatabaseError(QStringLiteral("%1: het lezen van de rijen is afgebroken (na %2 rijen)")
+                                         .arg(context).arg(rows));
+        }
+    } catch (const std::bad_alloc &) {
+        outOfMemory();
+    }
+    if (query.lastError().isValid()) {
+        if (query.lastError().databaseText().contains(QLatin1String("out of memory"), Qt::CaseInsensitive))
+            outOfMemory();
+        fail(context, query.lastError(), connection);
+    }
 }
 
 } // namespace
@@ -367,14 +395,8 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     // A description must give the types that opening gives, so untyped
     // columns (aggregates, expressions) are settled from the first rows.
     const bool sample = describeOnly && std::find(untyped.begin(), untyped.end(), true) != untyped.end();
-    if (!describeOnly || sample) {
-        constexpr int sampleRows = 100;
-        while ((!sample || result.rowCount() < sampleRows) && query.next())
-            for (int c = 0; c < cols; ++c)
-                result.rows.append(query.value(c));
-        if (query.lastError().isValid())
-            fail(context, query.lastError(), connection);
-    }
+    if (!describeOnly || sample)
+        readRows(query, result, sample ? 100 : 0, context, connection);
     settleUntypedColumns(result, untyped);
     if (sample) {
         result.rows.clear();

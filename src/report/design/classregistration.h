@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/component.h"
+#include "platform/form.h"
+#include "platform/strings.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,21 +16,9 @@ namespace korvel {
 // Safe to call more than once.
 void RegisterReportClasses();
 
-// The platform classes report files may name without the program using
-// them further: a text list, a rich edit control and a window.
-class TStrings : public QObject, public Persistent
-{
-    Q_OBJECT
-    Q_PROPERTY(QStringList Strings READ Strings WRITE SetStrings)
-public:
-    Q_INVOKABLE explicit TStrings(QObject *parent = nullptr) : QObject(parent) {}
-    QStringList Strings() const { return m_strings; }
-    void SetStrings(const QStringList &strings) { m_strings = strings; }
-
-private:
-    QStringList m_strings;
-};
-
+// A rich edit control as report files name it, without the program using
+// it further (the text list and the window are in platform/strings.h and
+// platform/form.h).
 class TKRRichEdit : public QWidget, public Component
 {
     Q_OBJECT
@@ -37,19 +27,6 @@ public:
         : QWidget(parent), Component(this, owner)
     {
     }
-};
-
-class TForm : public QWidget, public Component
-{
-    Q_OBJECT
-    Q_PROPERTY(QString Caption READ Caption WRITE SetCaption)
-public:
-    Q_INVOKABLE explicit TForm(Component *owner = nullptr, QWidget *parent = nullptr)
-        : QWidget(parent), Component(this, owner)
-    {
-    }
-    QString Caption() const { return windowTitle(); }
-    void SetCaption(const QString &caption) { setWindowTitle(caption); }
 };
 
 } // namespace korvel

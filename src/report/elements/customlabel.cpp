@@ -52,6 +52,40 @@ QStringList splitWords(const QString &piece)
         words.append(word);
     return words;
 }
+
+// Words up to this length are measured whole; longer ones (a field value
+// without spaces can run to megabytes) are probed by growing prefixes, so a
+// wrap costs time in proportion to what fits, not to the word's length.
+constexpr qsizetype ProbedWordLength = 64;
+
+// The longest prefix length of word for which fits holds, given that fits
+// holds for shorter prefixes whenever it holds for a longer one.
+qsizetype longestFittingPrefix(const QString &word, const std::function<bool(qsizetype)> &fits)
+{
+    qsizetype good = 0;
+    qsizetype bad = word.size() + 1;
+    for (qsizetype k = 16;; k *= 2) {
+        if (k >= word.size()) {
+            if (fits(word.size()))
+                return word.size();
+            bad = word.size();
+            break;
+        }
+        if (!fits(k)) {
+            bad = k;
+            break;
+        }
+        good = k;
+    }
+    while (bad - good > 1) {
+        const qsizetype mid = good + (bad - good) / 2;
+        if (fits(mid))
+            good = mid;
+        else
+            bad = mid;
+    }
+    return good;
+}
 } // namespace
 
 QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
@@ -60,10 +94,14 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
     auto width = [&o](const QString &s) { return mulDiv(o.textWidth ? o.textWidth(s) : 0, o.zoom, 100); };
     // The longest start of word strictly narrower than the element.
     auto cutToFit = [&](const QString &word) {
-        QString cut = word;
-        while (!cut.isEmpty() && width(cut) >= o.width)
-            cut.chop(1);
-        return cut;
+        return word.left(longestFittingPrefix(word, [&](qsizetype k) { return width(word.left(k)) < o.width; }));
+    };
+    // Whether line followed by word stays narrower than the element.
+    auto fitsAfter = [&](const QString &line, const QString &word) {
+        if (word.size() <= ProbedWordLength)
+            return width(line + word) < o.width;
+        return longestFittingPrefix(word, [&](qsizetype k) { return width(line + word.left(k)) < o.width; })
+               == word.size();
     };
     for (const QString &text : texts) {
         for (const QString &piece : splitPieces(text)) {
@@ -75,7 +113,9 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
             bool emitted = false;
             bool stopped = false;
             for (const QString &word : splitWords(piece)) {
-                if (width(line + word) < o.width) {
+                if (o.maxLines > 0 && out.size() >= o.maxLines)
+                    break;
+                if (fitsAfter(line, word)) {
                     line += word;
                     continue;
                 }
@@ -95,7 +135,7 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
                     stopped = true;
                     break;
                 }
-                if (width(word) >= o.width) {
+                if (!fitsAfter(QString(), word)) {
                     out.append(cutToFit(word));
                     continue;
                 }
@@ -103,6 +143,8 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
             }
             if (!stopped && (!line.isEmpty() || !emitted))
                 out.append(line);
+            if (o.maxLines > 0 && out.size() >= o.maxLines)
+                return out.mid(0, o.maxLines);
         }
     }
     return out;
@@ -191,7 +233,11 @@ int TKRCustomLabel::FrameAllowance() const
 
 int TKRCustomLabel::ZoomedTextWidth(const QString &text) const
 {
-    const QFont font = m_font->toQFont();
+    return ZoomedTextWidth(m_font->toQFont(), text);
+}
+
+int TKRCustomLabel::ZoomedTextWidth(const QFont &font, const QString &text) const
+{
     if (TCustomKorvelRep *r = ParentReport())
         return r->TextWidthOf(font, text);
     return int(std::nearbyint(TextMeasure::width(font, text))) + 1;
@@ -204,26 +250,33 @@ QStringList TKRCustomLabel::SourceTexts() const
 
 void TKRCustomLabel::WrapText()
 {
+    WrapTextUpTo(0);
+}
+
+void TKRCustomLabel::WrapTextUpTo(int maxLines)
+{
     if (m_resizing || !m_font)
         return;
     TKRWrapOptions o;
+    o.maxLines = maxLines;
     o.width = width();
     o.zoom = Zoom();
     o.autoSize = m_autoSize;
     o.wordWrap = m_wordWrap;
-    o.textWidth = [this](const QString &s) { return ZoomedTextWidth(s); };
+    // One font for the whole wrap: building it is dearer than measuring a word.
+    const QFont font = m_font->toQFont();
+    o.textWidth = [this, font](const QString &s) { return ZoomedTextWidth(font, s); };
     m_lines = WrapTextLines(SourceTexts(), o);
 
     TCustomKorvelRep *report = ParentReport();
     if (!report)
         return;
-    const QFont font = m_font->toQFont();
     const int minHeight = mulDiv(report->TextHeightOf(font), Zoom(), 100) + 1;
     QRect g = geometry();
     if (m_autoSize) {
         int widest = 0;
         for (const QString &line : m_lines)
-            widest = std::max(widest, mulDiv(ZoomedTextWidth(line), Zoom(), 100));
+            widest = std::max(widest, mulDiv(ZoomedTextWidth(font, line), Zoom(), 100));
         const int newWidth = widest + FrameAllowance();
         int left = g.x();
         if (Alignment() == taRightJustify)
@@ -324,7 +377,13 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
         }
     }
 
-    WrapText();
+    // Without AutoStretch the lines below the element's height never print,
+    // so a field value of megabytes is wrapped only as far as it shows.
+    const double heightBefore = Size()->Native(TKRPrintableSize::iHeight);
+    if (m_autoStretch || h <= 0)
+        WrapText();
+    else
+        WrapTextUpTo(int(std::min(heightBefore / h + 2, 1e6)));
     TKRPrintableSize *size = Size();
     double x = size->Native(TKRPrintableSize::iLeft) + offsetX;
     const double top = size->Native(TKRPrintableSize::iTop) + offsetY;

@@ -17,6 +17,8 @@ struct TKRWrapOptions
     int zoom = 100;
     bool autoSize = false;
     bool wordWrap = true;
+    // Stop after this many lines (0: all of them).
+    int maxLines = 0;
     std::function<int(const QString &)> textWidth;
 };
 
@@ -108,7 +110,9 @@ protected:
     bool m_printingMemoLines = false;
 
 private:
+    void WrapTextUpTo(int maxLines);
     int ZoomedTextWidth(const QString &text) const;
+    int ZoomedTextWidth(const QFont &font, const QString &text) const;
     int FrameAllowance() const;
 
     QString m_caption;

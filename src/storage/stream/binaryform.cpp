@@ -1,4 +1,5 @@
 #include "storage/stream/binaryform.h"
+#include "storage/stream/textform.h"
 
 #include <QtEndian>
 
@@ -226,10 +227,10 @@ public:
                 o.position = position.integer;
             }
         }
-        o.className = decodeUtf8(shortString());
+        o.className = name(QStringLiteral("de klassenaam"), isTextName);
         if (o.className.isEmpty())
             fail(QStringLiteral("klassenaam ontbreekt"));
-        o.name = decodeUtf8(shortString());
+        o.name = name(QStringLiteral("de objectnaam"), isTextName);
         o.properties = properties(depth);
         while (peek() != 0)
             o.children.append(object(depth + 1));
@@ -238,9 +239,22 @@ public:
     }
 
 private:
-    [[noreturn]] void fail(const QString &what) const
+    [[noreturn]] void fail(const QString &what) const { failAt(m_pos, what); }
+
+    [[noreturn]] static void failAt(qsizetype offset, const QString &what)
     {
-        throw Error(QStringLiteral("Fout in de binaire componentstroom op positie %1: %2.").arg(m_pos).arg(what));
+        throw Error(QStringLiteral("Fout in de binaire componentstroom op positie %1: %2.").arg(offset).arg(what));
+    }
+
+    // A name the text form could not hold is refused here, at its offset:
+    // a part that is read must also be writable.
+    QString name(const QString &what, bool (*valid)(const QString &))
+    {
+        const qsizetype at = m_pos;
+        const QString n = decodeUtf8(shortString());
+        if (!n.isEmpty() && !valid(n))
+            failAt(at, QStringLiteral("%1 \"%2\" is geen geldige naam").arg(what, printableName(n)));
+        return n;
     }
 
     void need(qsizetype n) const
@@ -292,10 +306,10 @@ private:
     {
         QList<Property> result;
         for (;;) {
-            const QByteArray name = shortString();
-            if (name.isEmpty())
+            const QString propertyName = name(QStringLiteral("de eigenschapsnaam"), isTextName);
+            if (propertyName.isEmpty())
                 return result;
-            result.append(Property{decodeUtf8(name), value(depth + 1)});
+            result.append(Property{propertyName, value(depth + 1)});
         }
     }
 
@@ -327,7 +341,12 @@ private:
         }
         case TagString: return Value::fromString8(shortString());
         case TagLString: return Value::fromString8(bytes(length()));
-        case TagIdent: return Value::fromIdent(decodeUtf8(shortString()));
+        case TagIdent: {
+            const QString ident = name(QStringLiteral("de waarde"), isTextName);
+            if (ident.isEmpty())
+                fail(QStringLiteral("lege naam als waarde"));
+            return Value::fromIdent(ident);
+        }
         case TagFalse: return Value::fromBool(false);
         case TagTrue: return Value::fromBool(true);
         case TagNil: return Value::nil();
@@ -335,10 +354,10 @@ private:
         case TagSet: {
             QStringList members;
             for (;;) {
-                const QByteArray m = shortString();
+                const QString m = name(QStringLiteral("het lid van een verzameling"), isTextSetMember);
                 if (m.isEmpty())
                     return Value::fromSet(members);
-                members.append(decodeUtf8(m));
+                members.append(m);
             }
         }
         case TagCollection: return collection(depth);

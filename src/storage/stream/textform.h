@@ -25,6 +25,16 @@ Value readTextValue(const QByteArray &text);
 // are still broken the way a property line breaks them, at level 0).
 QByteArray writeTextValue(const Value &value);
 
+// Whether the text form can hold s as a name: an object, class or property
+// name, or an identifier value. Readers of other forms refuse what fails
+// here, so whatever they accept can be written as text.
+bool isTextName(const QString &s);
+// The same for a member of a set, which may also be a plain number.
+bool isTextSetMember(const QString &s);
+// s for a message: control characters shown as #n, so a damaged name
+// cannot break the message's line or hide in it.
+QString printableName(const QString &s);
+
 // True when only blanks and line ends remain from pos on.
 bool onlyBlanksFrom(const QByteArray &data, qsizetype pos);
 

@@ -308,7 +308,8 @@ private:
             long double d;
             checked(std::from_chars(first, last, d));
             const long double scaled = std::nearbyint(d * 10000.0L);
-            if (!(scaled >= -9223372036854775807.0L && scaled <= 9223372036854775807.0L))
+            // The whole range of the scaled 64-bit value, its minimum included.
+            if (!(scaled >= -9223372036854775808.0L && scaled <= 9223372036854775807.0L))
                 fail(QStringLiteral("getal buiten bereik"));
             return Value::fromCurrencyScaled(qint64(scaled));
         }

@@ -79,13 +79,22 @@ bool isIdentifier(const QString &s)
     return true;
 }
 
+// An identifier or a whole number written plainly: digits only, perhaps
+// after a minus (the number conversion alone also takes "+1", " 1" and a
+// number followed by a NUL character, which the reader would not take back).
 bool isSetMember(const QString &s)
 {
     if (isIdentifier(s))
         return true;
+    const qsizetype first = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (first >= s.size())
+        return false;
+    for (qsizetype i = first; i < s.size(); ++i)
+        if (s.at(i) < QLatin1Char('0') || s.at(i) > QLatin1Char('9'))
+            return false;
     bool ok = false;
     s.toLongLong(&ok);
-    return ok && !s.startsWith(QLatin1Char('+')) && !s.contains(QLatin1Char(' '));
+    return ok;
 }
 
 // A name the reader could not read back must not reach a file: saving fails
@@ -93,7 +102,8 @@ bool isSetMember(const QString &s)
 QByteArray identifier(const QString &s, bool (*valid)(const QString &) = isIdentifier)
 {
     if (!valid(s))
-        throw Error(QStringLiteral("De naam \"%1\" kan niet in de componenttekst worden geschreven.").arg(s));
+        throw Error(QStringLiteral("De naam \"%1\" kan niet in de componenttekst worden geschreven.")
+                        .arg(printableName(s)));
     return s.toUtf8();
 }
 
@@ -338,6 +348,29 @@ private:
 };
 
 } // namespace
+
+bool isTextName(const QString &s)
+{
+    return isIdentifier(s);
+}
+
+bool isTextSetMember(const QString &s)
+{
+    return isSetMember(s);
+}
+
+QString printableName(const QString &s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (QChar c : s) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            out += QLatin1Char('#') + QString::number(c.unicode());
+        else
+            out += c;
+    }
+    return out;
+}
 
 QByteArray writeText(const Object &root)
 {
