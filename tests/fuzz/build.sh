@@ -35,7 +35,7 @@ clang++ $flags -I"$out" $(pkg-config --cflags Qt6Widgets) "$here/fuzz_objects.cp
 
 # Stored page files: the page list, its stream and the page metafile.
 pagefile="$root/src/output/pagelist.cpp $root/src/output/stream.cpp $root/src/output/compress.cpp
-          $root/src/platform/pagemetafile.cpp"
+          $root/src/platform/pagemetafile.cpp $root/src/platform/devicemetrics.cpp"
 clang++ $flags $(pkg-config --cflags Qt6Gui) "$here/fuzz_pagefile.cpp" $pagefile \
     $(pkg-config --libs Qt6Gui) -o "$out/fuzz_pagefile"
 
