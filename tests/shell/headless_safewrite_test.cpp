@@ -19,13 +19,6 @@ using namespace korvel::test;
 
 namespace {
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
 QString builtProgramFolder()
 {
     return qEnvironmentVariable("KORVEL_BIN_DIR");
@@ -62,16 +55,7 @@ public:
         return {QStringLiteral("--export"), format, report, output};
     }
 
-    ProgramRun run(const QStringList &arguments) const
-    {
-        QProcess p;
-        p.setProcessEnvironment(environment());
-        p.start(program(), arguments);
-        if (!p.waitForFinished(120000))
-            return {};
-        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
-    }
+    ProgramRun run(const QStringList &arguments) const { return runToEnd(program(), arguments, environment()); }
 
     static QProcessEnvironment environment()
     {

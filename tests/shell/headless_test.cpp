@@ -15,15 +15,9 @@
 #include "support/testsupport.h"
 
 using namespace korvel;
+using korvel::test::ProgramRun;
 
 namespace {
-
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
 
 QString program()
 {
@@ -37,17 +31,9 @@ QString demoReport(const QString &name)
 
 ProgramRun run(const QStringList &arguments, const QString &workingDirectory = QString())
 {
-    QProcess p;
-    if (!workingDirectory.isEmpty())
-        p.setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // the program chooses offscreen itself
-    p.setProcessEnvironment(env);
-    p.start(program(), arguments);
-    if (!p.waitForFinished(120000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
-            QString::fromLocal8Bit(p.readAllStandardError())};
+    return test::runToEnd(program(), arguments, env, workingDirectory);
 }
 
 QString pdfText(const QString &path)

@@ -28,26 +28,6 @@ using namespace korvel::test;
 
 namespace {
 
-struct ProgramRun
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ProgramRun run(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    ProgramRun r;
-    if (!p.waitForStarted() || !p.waitForFinished(240000))
-        return r;
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
-
 class DemoExports : public ::testing::Test
 {
 protected:
@@ -87,19 +67,19 @@ TEST_F(DemoExports, OmzetRtfKeepsItsPagesInAWordProcessor)
     ASSERT_TRUE(host.report->RunExport(&filter));
 
     QTemporaryDir profile;
-    const ProgramRun converted = run(QStringLiteral("soffice"),
+    const ProgramRun converted = runToEnd(QStringLiteral("soffice"),
                               {QStringLiteral("-env:UserInstallation=file://") + profile.path(),
                                QStringLiteral("--headless"), QStringLiteral("--norestore"),
                                QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
                                dir.path(), rtf});
     ASSERT_EQ(converted.exitCode, 0) << converted.err.toStdString();
     const QString pdf = dir.filePath(QStringLiteral("omzet.pdf"));
-    const ProgramRun info = run(QStringLiteral("pdfinfo"), {pdf});
+    const ProgramRun info = runToEnd(QStringLiteral("pdfinfo"), {pdf});
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info.out);
     ASSERT_TRUE(m.hasMatch()) << info.out.toStdString() << info.err.toStdString();
     EXPECT_EQ(m.captured(1).toInt(), pages);
 
-    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
+    const QString text = runToEnd(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).out;
     EXPECT_EQ(text.count(QStringLiteral("Totaal maand")), 6) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Totaal juli - december")));
     EXPECT_TRUE(text.contains(QStringLiteral("Pagina %1").arg(pages)));
@@ -138,7 +118,7 @@ TEST_F(DemoExports, PdfWordsAreAsWideAsInThePreview)
         const QString pdf = dir.filePath(QStringLiteral("demo.pdf"));
         TKRPDFDocumentFilter filter(pdf);
         ASSERT_TRUE(host.report->RunExport(&filter));
-        const QString boxes = run(QStringLiteral("pdftotext"),
+        const QString boxes = runToEnd(QStringLiteral("pdftotext"),
                                   {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                    QStringLiteral("1"), pdf, QStringLiteral("-")})
                                   .out;

@@ -36,6 +36,20 @@ QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArra
     return path;
 }
 
+ProgramRun runToEnd(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                    const QString &workingDirectory, int timeoutMs)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    if (!workingDirectory.isEmpty())
+        p.setWorkingDirectory(workingDirectory);
+    p.start(program, arguments);
+    if (!p.waitForFinished(timeoutMs))
+        return {};
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
 bool haveProgram(const QString &program)
 {
     return !QStandardPaths::findExecutable(program).isEmpty();

@@ -20,6 +20,21 @@ QString fixturePath(const QString &relative);
 // Writes bytes to dir/name and returns the full path.
 QString writeFile(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
 
+// What a program run to its end left: exitCode -1 when it crashed or did not
+// finish in time.
+struct ProgramRun
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs program with arguments in env (and workingDirectory, when given) and
+// waits for its end, at most timeoutMs.
+ProgramRun runToEnd(const QString &program, const QStringList &arguments,
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                    const QString &workingDirectory = QString(), int timeoutMs = 240000);
+
 // True when program is found on PATH.
 bool haveProgram(const QString &program);
 
