@@ -313,6 +313,20 @@ TEST(StreamText, ParserToleratesLayout)
     EXPECT_EQ(o.children[1].className, "TOther");
 }
 
+// The writer puts numeric set members with their sign; a file holding one
+// must open again.
+TEST(StreamText, SetsOfNumbersReadBackWithTheirSign)
+{
+    Object o;
+    o.name = "A";
+    o.className = "TA";
+    o.properties.append({"Days", Value::fromSet({"-1", "0", "7"})});
+    const Object back = readText(writeText(o));
+    ASSERT_EQ(back.properties.size(), 1);
+    EXPECT_EQ(back.properties[0].value.members, (QStringList{"-1", "0", "7"}));
+    EXPECT_THROW(readText("object A: TA\n  X = [-]\nend"), Error);
+}
+
 TEST(StreamText, PropertiesNamedLikeKeywordsAreProperties)
 {
     const Object o = readText("object A: TA\r\n  end = 1\r\n  object = 2\r\n  item = 3\r\nend\r\n");

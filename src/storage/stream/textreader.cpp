@@ -444,7 +444,11 @@ private:
         }
         for (;;) {
             skipBlanks();
-            if (m_pos < m_data.size() && isDigit(m_data.at(m_pos)))
+            // Writers put numeric members with their sign ("-1").
+            const bool number = m_pos < m_data.size()
+                && (isDigit(m_data.at(m_pos))
+                    || (m_data.at(m_pos) == '-' && m_pos + 1 < m_data.size() && isDigit(m_data.at(m_pos + 1))));
+            if (number)
                 members.append(QString::number(integer()));
             else
                 members.append(ident());
