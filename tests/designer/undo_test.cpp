@@ -186,6 +186,18 @@ TEST_F(Undo, ThreeLevelsKeepTheLastThreeCommands)
     EXPECT_EQ(bytes(), states[1]);
 }
 
+// Zooming is no command: Undo leaves the zoom the user has now.
+TEST_F(Undo, TheZoomStaysAsItIs)
+{
+    ASSERT_TRUE(stack.TakeSnapshot());
+    find<TKRDesignLabel>(QStringLiteral("Naam"))->SetCaption(QStringLiteral("Klant"));
+    host.report->SetZoom(200);
+    ASSERT_TRUE(stack.Undo());
+    EXPECT_EQ(host.report->Zoom(), 200);
+    EXPECT_EQ(find<TKRDesignLabel>(QStringLiteral("Naam"))->Caption(), QStringLiteral("Naam"));
+    EXPECT_NEAR(find<TKRDesignLabel>(QStringLiteral("Naam"))->width(), 2 * 113, 2); // drawn at that zoom
+}
+
 TEST_F(Undo, DepthHasAFloorAndADefault)
 {
     EXPECT_EQ(stack.UndoLevels(), 50);

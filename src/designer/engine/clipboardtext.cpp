@@ -136,8 +136,7 @@ TPasteResult PasteComponentText(TKRReportWriter &writer, QWidget *target, const 
     QWidget *dialogParent = qobject_cast<QWidget *>(writer.ReportWindow());
     if (!window || !report)
         return result;
-    if (!target)
-        target = report;
+    target = InsertTarget(target, report);
 
     QByteArray data = text;
     while (data.endsWith('\0'))
@@ -235,6 +234,8 @@ TPasteResult PasteComponentText(TKRReportWriter &writer, QWidget *target, const 
         if (copy && index >= 0)
             u.object->metaObject()->property(index).write(u.object, QVariant::fromValue(copy));
     }
+    report->ArrangeBands();
+    report->update();
     if (!readError.isEmpty())
         fail(result, dialogParent, readError);
     return result;
@@ -291,8 +292,7 @@ TPasteResult PasteFromClipboard(TKRReportWriter &writer, TKRDCtrlFactory &factor
     Component *window = Component::from(writer.ReportWindow());
     if (!data || !window)
         return result;
-    if (!target)
-        target = writer.ParentControl();
+    target = InsertTarget(target, writer.ParentControl());
     if (data->hasText() && !data->text().isEmpty()) {
         const QString text = data->text();
         if (IsComponentText(text.toUtf8()))

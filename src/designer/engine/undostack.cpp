@@ -1,6 +1,7 @@
 #include "designer/engine/undostack.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QMetaProperty>
 #include <QObject>
 
@@ -167,18 +168,28 @@ bool TDesignUndoStack::Restore(const QByteArray &snapshot)
 {
     if (BeforeRestore)
         BeforeRestore();
+    TCustomKorvelRep *report = m_writer->ParentControl();
+    // The zoom is how the user looks at the report, not a change to undo.
+    const int zoom = report->Zoom();
+    const bool waitCursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    if (waitCursor)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     bool ok = true;
     try {
         m_writer->FreeReportElements();
         // Values at their default are not in the snapshot: without the reset
         // a changed title or column count would survive the undo.
-        ResetReportToDefaults(m_writer->ParentControl());
+        ResetReportToDefaults(report);
         TReportFileData data{snapshot, 0};
         m_writer->ReadReport(data);
     } catch (const std::exception &e) {
         m_lastError = QString::fromStdString(e.what());
         ok = false;
     }
+    if (report->Zoom() != zoom)
+        report->SetZoom(zoom);
+    if (waitCursor)
+        QGuiApplication::restoreOverrideCursor();
     if (AfterRestore)
         AfterRestore();
     return ok;
