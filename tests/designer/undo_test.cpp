@@ -137,6 +137,15 @@ TEST_F(Undo, DesignerSettingsAndGroupsSurviveUndo)
     EXPECT_EQ(HighestGroupID(addons), 5);
 }
 
+TEST_F(Undo, GroupCounterContinuesAfterLoading)
+{
+    host.writer->Addons()->AddonFor(find<TKRDesignLabel>(QStringLiteral("Plaats")))->SetValue(QStringLiteral("GroupID"), QStringLiteral("4"));
+    const QByteArray saved = host.writer->SaveReportBytes();
+    EngineHost other(QStringLiteral("AnderVenster"));
+    ASSERT_NO_THROW(other.writer->LoadReportBytes(saved));
+    EXPECT_EQ(HighestGroupID(other.writer->Addons()), 4);
+}
+
 TEST_F(Undo, GroupCounterIgnoresAddonsOfElementsThatAreGone)
 {
     TPropertyAddons *addons = host.writer->Addons();
