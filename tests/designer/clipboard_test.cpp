@@ -157,6 +157,23 @@ TEST_F(Clipboard, TheTextPastesIntoASecondReportInAnotherWindow)
     EXPECT_TRUE(find(QStringLiteral("Ordernummer"), &third));
 }
 
+// A pasted element named like a dataset does not catch the dataset's
+// references.
+TEST_F(Clipboard, DatasetReferencesStayWithTheDataset)
+{
+    TQuery *orders = host.query(QStringLiteral("Orders"));
+    auto *field = new TKRDesignDBText(&host, detail());
+    field->setObjectName(QStringLiteral("Veld"));
+    field->SetDataSet(orders);
+    host.label(detail(), QStringLiteral("Orders"), QStringLiteral("Orders"), 800, 5);
+    const TPasteResult result = PasteComponentText(*host.writer, host.report, ElementsToText({detail()}));
+    ASSERT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+    auto *copy = find<TKRDesignDBText>(QStringLiteral("Veld1"));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->DataSet(), orders);
+    EXPECT_TRUE(find<TKRDesignLabel>(QStringLiteral("Orders1")));
+}
+
 TEST_F(Clipboard, UnreadableTextKeepsWhatWasReadAndShowsTheReadersError)
 {
     const int count = host.componentCount();

@@ -199,14 +199,16 @@ TPasteResult PasteComponentText(TKRReportWriter &writer, QWidget *target, const 
             return uniqueFor(stored, child);
         };
         options.resolveExternal = [&](const QString &rootName, const QString &objectName) -> QObject * {
-            // The pasted set first; a copy not read yet is bound afterwards.
+            // Datasets and the like are found where the loader finds them.
+            QObject *found = findElsewhere ? findElsewhere(rootName, objectName) : nullptr;
+            if (found && !found->isWidgetType())
+                return found;
+            // Bands and elements: the pasted set first (a copy not read yet
+            // is bound afterwards), then this window, never another one.
             if (incoming.contains(objectName.toLower()))
                 return copies.value(objectName.toLower());
-            if (QObject *own = window->findComponent(objectName); own && own->isWidgetType())
-                return own;
-            QObject *found = findElsewhere ? findElsewhere(rootName, objectName) : nullptr;
-            // Never a band or element of another window.
-            return found && found->isWidgetType() ? nullptr : found;
+            QObject *own = window->findComponent(objectName);
+            return own && own->isWidgetType() ? own : nullptr;
         };
         try {
             const stream::ReadReport read = stream::readObjectTree(block, created, options);
@@ -231,8 +233,12 @@ TPasteResult PasteComponentText(TKRReportWriter &writer, QWidget *target, const 
             continue;
         QObject *copy = copies.value(u.reference.section(QLatin1Char('.'), -1).toLower());
         const int index = u.object->metaObject()->indexOfProperty(u.property.toLatin1().constData());
-        if (copy && index >= 0)
-            u.object->metaObject()->property(index).write(u.object, QVariant::fromValue(copy));
+        if (!copy || index < 0)
+            continue;
+        const QMetaProperty property = u.object->metaObject()->property(index);
+        const QMetaObject *wanted = property.metaType().metaObject();
+        if (!wanted || copy->metaObject()->inherits(wanted))
+            property.write(u.object, QVariant::fromValue(copy));
     }
     report->ArrangeBands();
     report->update();
