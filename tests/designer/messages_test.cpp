@@ -12,7 +12,7 @@ struct Line
     const char *text;
 };
 
-// The designer window's table as the text gives it (bands, elements, the
+// The designer window's message table (bands, elements, the
 // element menu and saving), in its order.
 const Line windowTable[] = {
     {"Delete band", "Verijder de geselecteerde band en al zijn elementen erop ?"},

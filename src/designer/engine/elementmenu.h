@@ -58,6 +58,8 @@ struct ElementMenuEntry
     bool operator==(const ElementMenuEntry &) const = default;
 };
 
+// Empty for NothingSelectedWithoutScripts: no menu, the properties are
+// edited at once.
 QList<ElementMenuEntry> ElementMenuEntries(ElementMenuSituation situation, ElementEnabledState enabled);
 
 // The menu of entries, captions looked up in messages (key=text lines);

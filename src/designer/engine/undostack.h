@@ -52,8 +52,9 @@ public:
     // A new or another report: nothing of the previous one may come back.
     void Clear();
 
-    // Called around every restore: the window drops its selection and every
-    // pointer into the old elements before they are destroyed.
+    // Called around every restore: before it, the window empties the
+    // selection, takes the selection frame off the bands (it would go with
+    // them) and drops every pointer into the old elements.
     std::function<void()> BeforeRestore;
     std::function<void()> AfterRestore;
 
