@@ -95,6 +95,17 @@ TEST_F(Clipboard, APastedBandAndItsElementsAreNewAndUniquelyNamed)
     EXPECT_FALSE(host.writer->SaveReportBytes().isEmpty());
 }
 
+// Cut and paste keeps the name, and with it the element's script.
+TEST_F(Clipboard, ACutElementComesBackUnderItsName)
+{
+    host.report->SetScript({QStringLiteral("[Naam.BeforePrint]"), QStringLiteral("x := 1")});
+    const QByteArray text = ElementsToText({find(QStringLiteral("Naam"))});
+    delete find(QStringLiteral("Naam"));
+    const TPasteResult result = PasteComponentText(*host.writer, detail(), text);
+    ASSERT_EQ(result.pasted.size(), 1);
+    EXPECT_EQ(result.pasted.first()->objectName(), QStringLiteral("Naam"));
+}
+
 TEST_F(Clipboard, ABandCopiedWithItsChildBandPastesAsAPair)
 {
     TKRDesignChildBand *original = childOfDetail();
