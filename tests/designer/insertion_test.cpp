@@ -174,6 +174,9 @@ TEST_F(Insertion, NothingIsInsertedWithoutWhatTheCodeNeeds)
     for (int code : {19, 20, 1, 99})
         EXPECT_FALSE(InsertByCode(factory, code, at(detail, QPoint()))) << code;
     EXPECT_FALSE(InsertByCode(factory, 3, at(nullptr, QPoint())));
+    // A report without datasets: no choice, no data field.
+    ASSERT_TRUE(host.writer->DataSets().isEmpty());
+    EXPECT_FALSE(InsertByCode(factory, 4, at(detail, QPoint(), DatasetForInsert(host.writer->DataSets(), &host))));
     EXPECT_EQ(host.componentCount(), before);
 }
 
