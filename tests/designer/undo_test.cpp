@@ -1,6 +1,8 @@
 #include "engine_support.h"
 
+#include "designer/engine/insertkinds.h"
 #include "designer/engine/undostack.h"
+#include "report/design/factories.h"
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
 #include "report/design/designreport.h"
@@ -80,6 +82,17 @@ TKRDesignBand *bandOf(EngineHost &h, const char *name)
     return qobject_cast<TKRDesignBand *>(h.findComponent(QString::fromLatin1(name)));
 }
 
+QWidget *insert(EngineHost &h, int code)
+{
+    TKRDCtrlFactory factory;
+    TKRInsertRequest request;
+    request.window = &h;
+    request.report = h.report;
+    request.target = bandOf(h, "Detail");
+    request.point = QPoint(30, 2);
+    return InsertByCode(factory, code, request);
+}
+
 const Command commands[] = {
     {"Caption", [](EngineHost &h) { labelOf(h, "Naam")->SetCaption(QStringLiteral("Klant")); }},
     {"Move", [](EngineHost &h) { labelOf(h, "Naam")->SetBounds(40, 7, labelOf(h, "Naam")->width(), 17); }},
@@ -89,6 +102,10 @@ const Command commands[] = {
     {"Disable", [](EngineHost &h) { bandOf(h, "Detail")->SetEditorEnabled(false); }},
     {"Stacking", [](EngineHost &h) { labelOf(h, "Naam")->raise(); }},
     {"NewLabel", [](EngineHost &h) { h.label(bandOf(h, "Detail"), QStringLiteral("Label1"), QStringLiteral("x"), 800, 0); }},
+    {"InsertLabel", [](EngineHost &h) { insert(h, 3); }},
+    {"InsertChart", [](EngineHost &h) { insert(h, 16); }},
+    {"InsertChildBand", [](EngineHost &h) { insert(h, 15); }},
+    {"InsertGroupBand", [](EngineHost &h) { insert(h, 14); }},
     {"DeleteBand", [](EngineHost &h) { delete bandOf(h, "Titel"); }},
     {"DeleteLabel", [](EngineHost &h) { delete labelOf(h, "Plaats"); }},
     // Report settings at their default are not written: the reset before
