@@ -30,7 +30,6 @@ QString engineDemoReportPath(const QString &name);
 // designer window holds them. Sizes in 0.1 mm.
 class EngineHost : public QWidget, public Component
 {
-    Q_OBJECT
 public:
     explicit EngineHost(const QString &name = QStringLiteral("ReportDesignForm"));
     ~EngineHost() override;
