@@ -9,6 +9,7 @@
 
 #include "platform/classregistry.h"
 #include "platform/component.h"
+#include "report/design/designreport.h"
 #include "report/report.h"
 #include "storage/fileparts.h"
 #include "storage/reportwriter.h"
@@ -179,7 +180,9 @@ bool TDesignUndoStack::Restore(const QByteArray &snapshot)
         m_writer->FreeReportElements();
         // Values at their default are not in the snapshot: without the reset
         // a changed title or column count would survive the undo.
-        ResetReportToDefaults(report);
+        if (!ResetReportToDefaults(report))
+            if (auto *design = qobject_cast<TDesignKorvelReport *>(report))
+                design->ResetDesign();
         TReportFileData data{snapshot, 0};
         m_writer->ReadReport(data);
     } catch (const std::exception &e) {
