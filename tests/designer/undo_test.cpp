@@ -1,6 +1,7 @@
 #include "engine_support.h"
 
 #include "designer/engine/insertkinds.h"
+#include "platform/data/bdedatasets.h"
 #include "designer/engine/undostack.h"
 #include "report/design/factories.h"
 #include "report/design/designbands.h"
@@ -133,6 +134,28 @@ TEST_F(Undo, ReportSettingsChangedFromTheirDefaultGoBack)
     EXPECT_EQ(host.report->Page()->Columns(), 1);
     EXPECT_FALSE(host.report->Frame()->DrawLeft());
     EXPECT_EQ(bytes(), before);
+}
+
+// Whatever was changed, the reset leaves the report as a new one is.
+TEST_F(Undo, ResetGivesTheReportOfANewOne)
+{
+    EngineHost untouched(QStringLiteral("Onaangeroerd"));
+    host.writer->FreeReportElements();
+    host.report->SetReportTitle(QStringLiteral("Klanten"));
+    host.report->SetDescription({QStringLiteral("Alle klanten")});
+    host.report->Page()->SetColumns(3);
+    host.report->Page()->SetOrientation(TPrinterOrientation::poLandscape);
+    host.report->Frame()->SetDrawBottom(true);
+    host.report->Font()->SetName(QStringLiteral("Courier New"));
+    host.report->SetScript({QStringLiteral("[KorvelReport.BeforePrint]")});
+    host.report->SetDataSet(host.query(QStringLiteral("Orders")));
+    host.report->SetPreviewWidth(900);
+    ASSERT_TRUE(ResetReportToDefaults(host.report));
+    ASSERT_TRUE(ResetReportToDefaults(untouched.report));
+    TDesignUndoStack other(untouched.writer);
+    EXPECT_EQ(stack.Snapshot()->toStdString(), other.Snapshot()->toStdString());
+    EXPECT_EQ(host.report->DataSet(), nullptr);
+    EXPECT_FALSE(ResetReportToDefaults(nullptr));
 }
 
 TEST_F(Undo, DesignerSettingsAndGroupsSurviveUndo)
