@@ -52,6 +52,12 @@ bool touches(const QRect &a, const QRect &b)
            b.top() <= a.bottom() + 1;
 }
 
+// The rectangle spanned by two corners, both inside it.
+QRect spanned(const QPoint &a, const QPoint &b)
+{
+    return QRect(QPoint(qMin(a.x(), b.x()), qMin(a.y(), b.y())), QPoint(qMax(a.x(), b.x()), qMax(a.y(), b.y())));
+}
+
 bool isContainer(const QWidget *w)
 {
     if (qobject_cast<const TKRBasePanel *>(w))
@@ -118,7 +124,7 @@ QRect TMouseClickCatcher::RubberBandRect() const
 {
     if (!RubberBandActive() || !m_parentControl)
         return QRect();
-    const QRect global = QRect(m_rubberStart, m_rubberEnd).normalized();
+    const QRect global = spanned(m_rubberStart, m_rubberEnd);
     return QRect(m_parentControl->mapFromGlobal(global.topLeft()), global.size());
 }
 
@@ -205,6 +211,12 @@ bool TMouseClickCatcher::eventFilter(QObject *watched, QEvent *event)
             return false;
         if (RubberBandActive())
             return true;
+        // A press nobody takes travels up to the parents as a new event;
+        // one press is one click.
+        const PressKey key{event->type(), mouse->button(), mouse->timestamp(), mouse->globalPosition().toPoint()};
+        if (key == m_lastPress)
+            return false;
+        m_lastPress = key;
         return Press(receiver, mouse);
     }
     case QEvent::MouseMove:
@@ -272,7 +284,7 @@ QList<QWidget *> TMouseClickCatcher::Collect() const
     QList<QWidget *> found;
     if (!m_parentControl)
         return found;
-    const QRect band = QRect(m_rubberStart, m_rubberEnd).normalized();
+    const QRect band = spanned(m_rubberStart, m_rubberEnd);
     CollectIn(m_parentControl, band, found);
     std::stable_sort(found.begin(), found.end(), [](const QWidget *a, const QWidget *b) {
         const QPoint pa = a->mapToGlobal(QPoint(0, 0));

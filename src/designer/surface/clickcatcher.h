@@ -70,6 +70,15 @@ private:
     void CollectIn(QWidget *container, const QRect &band, QList<QWidget *> &found) const;
     bool Counts(const QWidget *control) const;
 
+    struct PressKey
+    {
+        int type = 0;
+        int button = 0;
+        quint64 timestamp = 0;
+        QPoint global;
+        bool operator==(const PressKey &) const = default;
+    };
+    PressKey m_lastPress;
     bool m_enabled = false;
     bool m_forward = false;
     QPointer<QWidget> m_parentControl;
