@@ -103,11 +103,15 @@ void TElementSettings::EnsureName(QObject *element)
     element->setObjectName(UniqueDesignName(window, DesignBaseName(element)));
 }
 
-void TElementSettings::ElementDestroyed()
+void TElementSettings::ElementDestroyed(QObject *element)
 {
-    // The add-on's reference is already cleared when the element is gone.
-    if (m_addons && !CleanupSuspended())
-        m_addons->RemoveUnresolved();
+    if (!m_addons || CleanupSuspended())
+        return;
+    // A widget announces its end before its references are cleared.
+    for (TPropertyAddon *addon : m_addons->Addons())
+        if (addon->AddonComponent() == element)
+            delete addon;
+    m_addons->RemoveUnresolved();
 }
 
 } // namespace korvel

@@ -57,7 +57,7 @@ private:
     void Write(QObject *element, const QString &key, const QString &value);
     // An element must bear a name before the add-on part can refer to it.
     static void EnsureName(QObject *element);
-    void ElementDestroyed();
+    void ElementDestroyed(QObject *element);
 
     QPointer<TPropertyAddons> m_addons;
     int m_suspended = 0;
