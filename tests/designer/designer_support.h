@@ -19,7 +19,6 @@ namespace korvel::test {
 // the machine is. Every message box goes to prompt.
 class DesignerHost : public QWidget, public Component
 {
-    Q_OBJECT
 public:
     explicit DesignerHost(bool showWindow = true);
     ~DesignerHost() override;

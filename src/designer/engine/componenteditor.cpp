@@ -76,6 +76,10 @@ TRuntimeComponentEditor::TRuntimeComponentEditor(Component *owner, QObject *pare
 TRuntimeComponentEditor::~TRuntimeComponentEditor()
 {
     setState(Destroying, true);
+    // Going away is no selection change anybody asked for.
+    OnSelectionChanged = nullptr;
+    BeforeResize = nullptr;
+    OnResize = nullptr;
     Detach();
     delete m_catcher;
     delete m_mover.data();

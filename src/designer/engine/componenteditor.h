@@ -19,6 +19,8 @@ namespace korvel {
 class TRuntimeComponentEditor : public TKRReportWriter
 {
     Q_OBJECT
+    // Setting the report through the property re-attaches too.
+    Q_PROPERTY(QObject *ParentControl READ ParentControlObject WRITE SetParentControlObject)
     Q_PROPERTY(bool UndoEnabled READ UndoEnabled WRITE SetUndoEnabled)
     Q_PROPERTY(int UndoLevels READ UndoLevels WRITE SetUndoLevels)
     Q_PROPERTY(int GridSizeX READ GridSizeX WRITE SetGridSizeX)

@@ -213,7 +213,7 @@ bool TMouseClickCatcher::eventFilter(QObject *watched, QEvent *event)
             return true;
         // A press nobody takes travels up to the parents as a new event;
         // one press is one click.
-        const PressKey key{event->type(), mouse->button(), mouse->timestamp(), mouse->globalPosition().toPoint()};
+        const PressKey key{int(event->type()), int(mouse->button()), mouse->timestamp(), mouse->globalPosition().toPoint()};
         if (key == m_lastPress)
             return false;
         m_lastPress = key;

@@ -197,7 +197,7 @@ private:
     int m_keyY = 5;
     int m_minW = 10;
     int m_minH = 10;
-    Qt::CursorShape m_dragCursor = Qt::ClosedHandCursor;
+    Qt::CursorShape m_dragCursor = Qt::DragMoveCursor;
     int m_dragMinTime = DefaultDragMinTime;
     Clock m_clock;
 
