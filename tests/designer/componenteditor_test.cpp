@@ -384,6 +384,36 @@ TEST(ComponentEditor, TheFrameNeverReachesTheReportFile)
     EXPECT_EQ(host.mover()->parentWidget(), band);
 }
 
+TEST(ComponentEditor, LoadingEmptiesTheSelectionAndContinuesTheGroupNumbers)
+{
+    DesignerHost host;
+    auto *band = host.AddBand(QStringLiteral("Detail"), 100);
+    auto *a = host.AddLabel(band, QStringLiteral("A"), QRect(10, 10, 60, 16));
+    auto *b = host.AddLabel(band, QStringLiteral("B"), QRect(100, 10, 60, 16));
+    host.editor->ElementSettings()->SetGroupID(a, 5);
+    host.editor->ElementSettings()->SetGroupID(b, 5);
+    const QByteArray bytes = host.editor->SaveReportBytes();
+    ASSERT_FALSE(bytes.isEmpty());
+    host.Click(a, QPoint(5, 5));
+    ASSERT_EQ(host.editor->SelectionCount(), 2);
+    host.editor->LoadReportBytes(bytes); // every band and element is replaced
+    EXPECT_EQ(host.editor->SelectionCount(), 0);
+    EXPECT_EQ(host.editor->GroupCounter(), 5);
+    EXPECT_FALSE(host.editor->Modified());
+    auto *loaded = qobject_cast<QWidget *>(host.findComponent(QStringLiteral("A")));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(host.editor->ElementSettings()->GroupID(loaded), 5);
+    // The loaded group is selected together, and a new group gets 6.
+    host.Click(loaded, QPoint(5, 5));
+    EXPECT_EQ(host.editor->SelectionCount(), 2);
+    host.editor->ClearSelection();
+    host.editor->SelectElement(loaded);
+    host.editor->UngroupElement(loaded);
+    host.editor->SelectElement(loaded);
+    host.editor->GroupSelection();
+    EXPECT_EQ(host.editor->ElementSettings()->GroupID(loaded), 6);
+}
+
 // --- destruction --------------------------------------------------------------------------------
 
 TEST(DestroySafety, DestroyingTheBandThatHoldsTheSelection)
