@@ -383,6 +383,56 @@ TEST_F(OneLabel, StackingMovesTheSelectionAndKeepsTheFrameOnTop)
     EXPECT_EQ(band->children().last(), mover);
 }
 
+// A container that wants to know when the frame moves it, as the group
+// bands do (they re-order themselves once the move is over).
+class Watching : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(bool CompMoverMoving READ CompMoverMoving WRITE SetCompMoverMoving)
+public:
+    using QWidget::QWidget;
+    bool CompMoverMoving() const { return m_moving; }
+    void SetCompMoverMoving(bool on)
+    {
+        m_moving = on;
+        changes.append(on);
+    }
+    QList<bool> changes;
+    QList<bool> movingWhenMoved;
+
+protected:
+    void moveEvent(QMoveEvent *) override { movingWhenMoved.append(m_moving); }
+
+private:
+    bool m_moving = false;
+};
+
+TEST(MoverOnAnyParent, TheMovingFlagIsSetDuringTheChangeOnly)
+{
+    QWidget parent;
+    parent.resize(400, 300);
+    auto *element = new Watching(&parent);
+    element->setGeometry(50, 40, 100, 60);
+    parent.show();
+    TRuntimeComponentMover mover;
+    mover.SetParentControl(&parent);
+    mover.Select(element);
+    ASSERT_EQ(mover.geometry(), QRect(48, 38, 105, 65));
+    element->movingWhenMoved.clear();
+    mover.SetBounds(58, 38, 105, 65);
+    EXPECT_EQ(element->pos(), QPoint(60, 40));
+    EXPECT_EQ(element->changes, QList<bool>({true, false}));
+    EXPECT_EQ(element->movingWhenMoved, QList<bool>({true}));
+    EXPECT_FALSE(element->CompMoverMoving());
+    // Sizes below the minimum are raised to it.
+    mover.SetMinElementHeight(30);
+    mover.SetBounds(58, 38, 105, 10);
+    EXPECT_EQ(element->size(), QSize(100, 30));
+    delete element;
+    EXPECT_EQ(mover.Count(), 0);
+    EXPECT_EQ(mover.parentWidget(), nullptr);
+}
+
 TEST(MoverSettings, StepsAreClampedSoNothingDividesByZero)
 {
     TRuntimeComponentMover mover;
@@ -557,3 +607,5 @@ TEST_F(OneLabel, AHandleDragResizesThroughTheSameRectangle)
 
 } // namespace
 } // namespace korvel
+
+#include "mover_test.moc"
