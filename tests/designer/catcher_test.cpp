@@ -139,6 +139,10 @@ TEST(ClickCatcherInsertMode, ALeftClickInsertsAtThePointOfTheControl)
     host.Click(label, QPoint(5, 6));
     ASSERT_EQ(editor.inserts.size(), 3);
     EXPECT_EQ(std::get<0>(editor.inserts.at(2)), label);
+    // Dragging in insert mode inserts once and moves nothing.
+    host.Drag(label, QPoint(5, 6), QPoint(40, 30));
+    EXPECT_EQ(editor.inserts.size(), 4);
+    EXPECT_EQ(label->pos(), QPoint(20, 30));
 }
 
 // --- chaining -------------------------------------------------------------------------------------

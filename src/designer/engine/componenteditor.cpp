@@ -623,7 +623,7 @@ void TRuntimeComponentEditor::ToggleEnabled(QWidget *element)
 
 void TRuntimeComponentEditor::LoadReportBytes(const QByteArray &bytes)
 {
-    m_mover->ClearQuiet();
+    m_mover->Clear();
     TKRReportWriter::LoadReportBytes(bytes);
     m_settings->WatchAll();
     RecountGroups();

@@ -829,7 +829,7 @@ void TRuntimeComponentMover::MouseDown(Qt::MouseButton button, Qt::KeyboardModif
 
 void TRuntimeComponentMover::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers shift, const QPoint &point)
 {
-    if ((buttons & Qt::LeftButton) && !m_dragging && !m_locked && Count() > 0) {
+    if ((buttons & Qt::LeftButton) && !m_dragging && !m_locked && !m_forward && Count() > 0) {
         m_dragStart = point;
         m_dragZone = Count() == 1 ? m_zone : TMoverZone::Body;
         SetDragging(true);
