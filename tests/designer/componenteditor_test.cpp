@@ -47,21 +47,21 @@ TEST_F(Commands, LinksPutsEveryElementAtTheFirstSelectedLeftExceptTheBlocked)
 
 TEST_F(Commands, AlignmentAndCentringByTheFirstSelected)
 {
-    struct Case { const char *name; void (TRuntimeComponentEditor::*command)(); QRect second; };
+    struct Case { const char *name; void (*command)(TRuntimeComponentEditor &); QRect second; };
     // Reference (10, 20, 61, 31); the other element (100, 100, 20, 10).
     const QList<Case> cases = {
-        {"right", &TRuntimeComponentEditor::AlignRight, {51, 100, 20, 10}},
-        {"top", &TRuntimeComponentEditor::AlignTop, {100, 20, 20, 10}},
-        {"bottom", &TRuntimeComponentEditor::AlignBottom, {100, 41, 20, 10}},
+        {"right", [](TRuntimeComponentEditor &e) { e.AlignRight(); }, {51, 100, 20, 10}},
+        {"top", [](TRuntimeComponentEditor &e) { e.AlignTop(); }, {100, 20, 20, 10}},
+        {"bottom", [](TRuntimeComponentEditor &e) { e.AlignBottom(); }, {100, 41, 20, 10}},
         // 10 + 61 div 2 - 20 div 2 = 30; 20 + 31 div 2 - 10 div 2 = 30.
-        {"centre horizontally", &TRuntimeComponentEditor::CenterHorizontal, {30, 100, 20, 10}},
-        {"centre vertically", &TRuntimeComponentEditor::CenterVertical, {100, 30, 20, 10}},
-        {"left", &TRuntimeComponentEditor::AlignLeft, {10, 100, 20, 10}},
+        {"centre horizontally", [](TRuntimeComponentEditor &e) { e.CenterHorizontal(); }, {30, 100, 20, 10}},
+        {"centre vertically", [](TRuntimeComponentEditor &e) { e.CenterVertical(); }, {100, 30, 20, 10}},
+        {"left", [](TRuntimeComponentEditor &e) { e.AlignLeft(); }, {10, 100, 20, 10}},
     };
     const auto e = place({{10, 20, 61, 31}, {100, 100, 20, 10}});
     for (const Case &c : cases) {
         e[1]->SetBounds(100, 100, 20, 10);
-        (editor->*c.command)();
+        c.command(*editor);
         EXPECT_EQ(e[1]->geometry(), c.second) << c.name;
         EXPECT_EQ(e[0]->geometry(), QRect(10, 20, 61, 31)) << c.name;
     }
