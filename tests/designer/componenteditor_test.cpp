@@ -372,7 +372,8 @@ TEST(ComponentEditor, TheFrameNeverReachesTheReportFile)
     auto *label = host.AddLabel(band, QStringLiteral("Kop"), QRect(10, 10, 60, 16));
     host.editor->ElementSettings()->SetFlag(label, TElementSettings::BlockMove, true);
     host.editor->SelectElement(label);
-    host.mover()->SetBounds(20, 8, 65, 21); // shows the outline? no: blocked, the frame stays
+    host.mover()->SetBounds(20, 8, 65, 21); // refused: the element may not move
+    EXPECT_EQ(label->pos(), QPoint(10, 10));
     const QByteArray bytes = host.editor->SaveReportBytes();
     ASSERT_FALSE(bytes.isEmpty());
     EXPECT_TRUE(bytes.contains("Kop"));
