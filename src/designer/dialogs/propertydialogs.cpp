@@ -7,12 +7,14 @@
 #include "expr/dialogs/environmenteditor.h"
 #include "output/papersizes.h"
 #include "platform/data/dataset.h"
+#include "platform/userprompt.h"
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
 #include "report/design/designreport.h"
 #include "report/page.h"
 
-#include <QFileDialog>
+#include <QFile>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -507,9 +509,11 @@ void buildImage(Builder &b)
     auto *browse = new QPushButton(QStringLiteral("..."), b.d);
     browse->setObjectName(QStringLiteral("BrowseButton"));
     QObject::connect(browse, &QPushButton::clicked, b.d, [d = b.d, file] {
-        const QString name = QFileDialog::getOpenFileName(d, QString(), file->text());
-        if (!name.isEmpty())
-            file->setText(name);
+        UserPrompt::FileRequest request;
+        request.folder = QFileInfo(file->text()).absolutePath();
+        request.filter = QStringLiteral("Figuren (*.bmp *.png *.jpg *.jpeg *.gif)");
+        if (std::optional<QString> name = userPrompt().chooseFile(d, request))
+            file->setText(*name);
     });
     b.d->AddRow(nullptr, QString(), browse);
     QWidget *target = b.element;
