@@ -283,8 +283,14 @@ struct Builder
         auto refill = [field, setCombo, sets] {
             const QString keep = field->currentText();
             field->clear();
-            if (auto *ds = qobject_cast<TDataSet *>(sets.value(setCombo->currentIndex() - 1)))
-                field->addItems(ds->GetFieldNames());
+            // A dataset that cannot reach its database offers no names; the
+            // field can still be typed.
+            if (auto *ds = qobject_cast<TDataSet *>(sets.value(setCombo->currentIndex() - 1))) {
+                try {
+                    field->addItems(ds->GetFieldNames());
+                } catch (...) {
+                }
+            }
             field->setCurrentText(keep);
         };
         refill();
