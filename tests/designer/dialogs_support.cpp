@@ -1,11 +1,34 @@
 #include "dialogs_support.h"
 
+#include "support/testsupport.h"
+
 #include "expr/dialogs/environmenteditor.h"
+#include "platform/data/adoconnection.h"
+#include "platform/data/maindatasets.h"
+#include "platform/data/bdedatasets.h"
 
 #include <QLineEdit>
 #include <QTest>
 
 namespace korvel::test {
+
+DemoDataWindow::DemoDataWindow() : QWidget(nullptr), Component(this)
+{
+    setObjectName(QStringLiteral("Hoofdscherm"));
+    ado = new TADOConnection(this);
+    ado->setObjectName(QStringLiteral("ADO"));
+    ado->SetLoginPrompt(false);
+    ado->SetConnectionString(QStringLiteral("Data Source=") + demoDatabasePath());
+    insertComponent(Component::from(ado));
+    TSession::SetDefaultConnection(ado);
+    ADOTOSBDR = createMainDatasets(this, ado).ADOTOSBDR;
+}
+
+DemoDataWindow::~DemoDataWindow()
+{
+    TSession::SetDefaultConnection(nullptr);
+    setState(Destroying, true);
+}
 
 DialogDriver::DialogDriver()
 {

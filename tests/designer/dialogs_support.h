@@ -2,12 +2,31 @@
 
 #include "designer/dialogs/dialogtoolkit.h"
 
+#include "platform/component.h"
+
 #include <QList>
+#include <QWidget>
 #include <QString>
 
 #include <functional>
 
+namespace korvel {
+class TADOConnection;
+class TADOQuery;
+}
+
 namespace korvel::test {
+
+// The main window's data part the demo reports read from: "Hoofdscherm"
+// owning ADO on the demo database and the dataset ADOTOSBDR.
+class DemoDataWindow : public QWidget, public Component
+{
+public:
+    DemoDataWindow();
+    ~DemoDataWindow() override;
+    TADOConnection *ado = nullptr;
+    TADOQuery *ADOTOSBDR = nullptr;
+};
 
 // Answers the designer's modal dialogs: each dialog that opens is handed to
 // the next step (which may fill it) and then OK or "Afbreken" is pressed

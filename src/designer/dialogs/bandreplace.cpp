@@ -129,6 +129,9 @@ TKRCustomBand *ReplaceBand(TRuntimeComponentEditor &engine, TKRCustomBand *band,
         if (TPropertyAddon *addon = elementSettings->Addons()->Find(band))
             settings = addon->Properties();
 
+    // The file lists a window's children in their stacking order: the new
+    // band takes the old one's place there too.
+    fresh->stackUnder(band);
     delete band;
     fresh->setObjectName(name);
     fresh->show();
