@@ -715,6 +715,20 @@ QPushButton *TPropertyDialog::AddExpressionButton(QWidget *into, QLineEdit *edit
         if (std::optional<QString> result = RunExpressionBuilder(this, edit->text()))
             edit->setText(*result);
     });
+    // Beside its edit box, on the same row.
+    QWidget *holder = edit->parentWidget();
+    if (holder && holder->layout()) {
+        auto *row = new QWidget(holder);
+        auto *h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        if (QLayoutItem *old = holder->layout()->replaceWidget(edit, row)) {
+            delete old;
+            h->addWidget(edit);
+            h->addWidget(button);
+            return button;
+        }
+        delete row;
+    }
     AddRow(into, QString(), button);
     return button;
 }
