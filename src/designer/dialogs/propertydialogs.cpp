@@ -420,6 +420,7 @@ QPlainTextEdit *linesMemo(Builder &b, const QString &name, const QString &proper
 {
     auto *memo = new QPlainTextEdit(b.d);
     memo->setObjectName(name);
+    memo->setMinimumSize(420, 160);
     const QStringList lines = b.element->property(property.toLatin1().constData()).toStringList();
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     b.d->AddRow(nullptr, QString(), memo);

@@ -61,6 +61,8 @@ std::unique_ptr<TPropertyDialog> CreateScriptEditor(TRuntimeComponentEditor &eng
     TPropertyDialog *d = dialog.get();
     auto *pages = new QTabWidget(d);
     pages->setObjectName(QStringLiteral("PageControl"));
+    // Room for every page's tab and for a script of some lines.
+    pages->setMinimumSize(560, 360);
     d->Body()->addWidget(pages);
     const QStringList events = ScriptEvents(component, report);
     QList<QPlainTextEdit *> memos;
