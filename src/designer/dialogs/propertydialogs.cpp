@@ -348,15 +348,13 @@ struct Builder
         d->AddRow(into, QString(), button);
         TRuntimeComponentEditor *eng = &engine;
         QWidget *band = element;
-        QObject::connect(button, &QPushButton::clicked, d, [eng, band, property, newType, combo] {
-            // The new band is made on OK only, so that Cancel adds nothing.
+        // The new band is made on OK only, so that Cancel adds nothing.
+        QObject::connect(button, &QPushButton::clicked, d, [combo] {
+            if (combo->property("CreateNew").toBool())
+                return;
             combo->setProperty("CreateNew", true);
             combo->addItem(QStringLiteral("(nieuw)"));
             combo->setCurrentIndex(combo->count() - 1);
-            Q_UNUSED(eng);
-            Q_UNUSED(band);
-            Q_UNUSED(property);
-            Q_UNUSED(newType);
         });
         d->OnApply([eng, band, property, newType, combo] {
             if (!combo->property("CreateNew").toBool() || combo->currentIndex() != combo->count() - 1)
@@ -425,14 +423,11 @@ QPlainTextEdit *linesMemo(Builder &b, const QString &name, const QString &proper
     memo->setPlainText(lines.join(QLatin1Char('\n')));
     b.d->AddRow(nullptr, QString(), memo);
     QWidget *target = b.element;
-    // Compared as lists: a memo shows no difference between no lines and one empty line.
-    const QString initialText = memo->toPlainText();
     b.d->Bind([memo] { return memo->toPlainText(); },
               [target, property, memo](const QVariant &) {
                   target->setProperty(property.toLatin1().constData(),
                                       memo->toPlainText().split(QLatin1Char('\n')));
               });
-    Q_UNUSED(initialText);
     return memo;
 }
 
@@ -560,9 +555,8 @@ void buildDBImage(Builder &b)
 }
 
 // The common part of the data-field dialog; several elements share it.
-void buildDBTextCommon(TPropertyDialog *d, const Targets &t, const QString &labelSuffix)
+void buildDBTextCommon(TPropertyDialog *d, const Targets &t)
 {
-    Q_UNUSED(labelSuffix);
     QCheckBox *suppress = d->AddCheck(nullptr, QStringLiteral("SuppressCheckBox"),
                                       QStringLiteral("Onderdruk printen van herhaalde waarden"), t,
                                       QStringLiteral("SuppressRepeatedValues"));
@@ -590,7 +584,7 @@ void buildDBText(Builder &b)
 {
     const Targets t{b.element};
     b.dataField(nullptr);
-    buildDBTextCommon(b.d, t, QString());
+    buildDBTextCommon(b.d, t);
     b.d->AddText(nullptr, QStringLiteral("MaskEdit"), QStringLiteral("Getoond formaat"), b.element, QStringLiteral("Mask"));
     auto *map = new QPushButton(QStringLiteral("Map field values ..."), b.d);
     map->setObjectName(QStringLiteral("MapButton"));
@@ -736,8 +730,7 @@ void buildBand(Builder &b)
                                   : chosen == 9 ? QStringLiteral("TKRDesignStringsband")
                                                 : QStringLiteral("TKRDesignBand");
         QWidget *target = band;
-        if (!band->inherits(("korvel::" + className).toLatin1().constData()) || band->metaObject()->className() !=
-                                                                                      ("korvel::" + className))
+        if (QLatin1String(band->metaObject()->className()) != QStringLiteral("korvel::") + className)
             target = ReplaceBand(*engine, qobject_cast<TKRCustomBand *>(band), className);
         if (target && chosen < 8)
             target->setProperty("BandType", int(kinds[chosen]));
@@ -1140,8 +1133,6 @@ std::unique_ptr<TPropertyDialog> CreateFrameDialog(TRuntimeComponentEditor &engi
     TPropertyDialog *d = dialog.get();
     // The first element's frame is shown; OK gives what changed to all.
     const Targets first{targets.value(0)};
-    auto spread = [d, targets](const QString &path, QWidget *w) { Q_UNUSED(d); Q_UNUSED(targets); Q_UNUSED(path); Q_UNUSED(w); };
-    Q_UNUSED(spread);
     auto check = [&](const QString &name, const QString &caption, const QString &path) {
         auto *box = new QCheckBox(caption, d);
         box->setObjectName(name);
