@@ -362,3 +362,50 @@ TEST_F(DialogParts, PenAndBrushListsComeFromTheMessages)
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST_F(DialogParts, LabelCountOfTheLabelBand)
+{
+    auto *labels = new TKRDesignLoopband(&host, host.report);
+    labels->setObjectName(QStringLiteral("LabelBand"));
+    labels->SetPrintCount(5);
+    std::unique_ptr<TPropertyDialog> d = CreatePropertyDialog(*host.editor, &host, host.report, {});
+    auto *count = d->findChild<QLineEdit *>(QStringLiteral("LabelCountEdit"));
+    ASSERT_TRUE(count);
+    EXPECT_TRUE(count->isEnabled());
+    EXPECT_EQ(count->text(), QStringLiteral("5"));
+    // Asking at print time is stored as 0.
+    driver.Then(true, [](TPropertyDialog *d) { d->findChild<QCheckBox *>(QStringLiteral("LabelCountAskCheckBox"))->setChecked(true); });
+    EXPECT_TRUE(EditElementProperties(*host.editor, &host, host.report, {}));
+    EXPECT_EQ(labels->PrintCount(), 0);
+    d = CreatePropertyDialog(*host.editor, &host, host.report, {});
+    EXPECT_TRUE(d->findChild<QCheckBox *>(QStringLiteral("LabelCountAskCheckBox"))->isChecked());
+    EXPECT_FALSE(d->findChild<QLineEdit *>(QStringLiteral("LabelCountEdit"))->isEnabled());
+    // A typed 0 is one label.
+    driver.Then(true, [](TPropertyDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("LabelCountAskCheckBox"))->setChecked(false);
+        Retype(d->findChild<QLineEdit *>(QStringLiteral("LabelCountEdit")), QStringLiteral("0"));
+    });
+    EXPECT_TRUE(EditElementProperties(*host.editor, &host, host.report, {}));
+    EXPECT_EQ(labels->PrintCount(), 1);
+}
+
+TEST_F(DialogParts, WithoutALabelBandTheCountIsOff)
+{
+    std::unique_ptr<TPropertyDialog> d = CreatePropertyDialog(*host.editor, &host, host.report, {});
+    EXPECT_FALSE(d->findChild<QLineEdit *>(QStringLiteral("LabelCountEdit"))->isEnabled());
+    EXPECT_FALSE(d->findChild<QCheckBox *>(QStringLiteral("LabelCountAskCheckBox"))->isEnabled());
+    EXPECT_TRUE(d->findChild<QCheckBox *>(QStringLiteral("FirstLabelAskCheckBox"))->isEnabled());
+}
+
+TEST_F(DialogParts, FirstLabelAskingIsMinusOne)
+{
+    driver.Then(true, [](TPropertyDialog *d) { d->findChild<QCheckBox *>(QStringLiteral("FirstLabelAskCheckBox"))->setChecked(true); });
+    EXPECT_TRUE(EditElementProperties(*host.editor, &host, host.report, {}));
+    EXPECT_EQ(host.report->LabelSettings()->FirstLabel(), -1);
+}
+
+} // namespace
+} // namespace korvel

@@ -19,6 +19,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -651,6 +653,49 @@ void buildRichtext(Builder &b, bool fromData)
     b.check(nullptr, QStringLiteral("AutoStretchCheckBox"), QStringLiteral("Automatisch hoogte bepalen"),
             QStringLiteral("AutoStretch"));
     b.colour(nullptr, t);
+
+    // The editor's menus work on the text in the box; files go through the
+    // program's file questions.
+    auto *menus = new QMenuBar(b.d);
+    menus->setObjectName(QStringLiteral("MainMenu"));
+    QMenu *file = menus->addMenu(QStringLiteral("&Bestand"));
+    file->setObjectName(QStringLiteral("FileMenu"));
+    TPropertyDialog *d = b.d;
+    file->addAction(QStringLiteral("&Nieuw"), memo, &QPlainTextEdit::clear);
+    file->addAction(QStringLiteral("&Open..."), d, [d, memo] {
+        UserPrompt::FileRequest request;
+        request.filter = QStringLiteral("Rich text (*.rtf)");
+        if (std::optional<QString> name = userPrompt().chooseFile(d, request)) {
+            QFile f(*name);
+            if (f.open(QIODevice::ReadOnly))
+                memo->setPlainText(QString::fromLatin1(f.readAll()));
+        }
+    });
+    auto save = [d, memo] {
+        UserPrompt::FileRequest request;
+        request.mode = UserPrompt::FileMode::Save;
+        request.filter = QStringLiteral("Rich text (*.rtf)");
+        request.defaultSuffix = QStringLiteral("rtf");
+        if (std::optional<QString> name = userPrompt().chooseFile(d, request)) {
+            QFile f(*name);
+            if (!f.open(QIODevice::WriteOnly) || f.write(memo->toPlainText().toLatin1()) < 0)
+                userPrompt().message(d, QString(), QStringLiteral("Fout bij schrijven van %1 !").arg(*name),
+                                     UserPrompt::Icon::Error);
+        }
+    };
+    file->addAction(QStringLiteral("&Bewaar"), d, save);
+    file->addAction(QStringLiteral("Bewaar &Als..."), d, save);
+    file->addAction(QStringLiteral("&Afdrukken"), d, [] {})->setEnabled(false);
+    file->addAction(QStringLiteral("E&inde"), d, &QDialog::reject);
+    QMenu *edit = menus->addMenu(QStringLiteral("&Bewerk"));
+    edit->setObjectName(QStringLiteral("EditMenu"));
+    edit->addAction(QStringLiteral("&Ongedaan"), memo, &QPlainTextEdit::undo);
+    edit->addAction(QStringLiteral("Kni&p"), memo, &QPlainTextEdit::cut);
+    edit->addAction(QStringLiteral("&Kopieer"), memo, &QPlainTextEdit::copy);
+    edit->addAction(QStringLiteral("&Plakken"), memo, &QPlainTextEdit::paste);
+    edit->addAction(QStringLiteral("Voeg expressie toe..."), expr, &QPushButton::click);
+    edit->addAction(QStringLiteral("Verwijder lijn indien leeg"), del, &QPushButton::click);
+    d->layout()->setMenuBar(menus);
 }
 
 void buildBand(Builder &b)
@@ -961,10 +1006,11 @@ void buildReport(Builder &b)
                           store(n <= 0 ? 1 : n);
                   });
     };
-    const int first = report->property("FirstLabel").toInt();
+    const QString firstPath = QStringLiteral("LabelSettings.FirstLabel");
+    const QVariant firstValue = ReadPath(report, firstPath);
+    const int first = firstValue.toInt();
     askingNumber(QStringLiteral("FirstLabel"), QStringLiteral("Eerste te printen label"), first, first == -1,
-                 report->metaObject()->indexOfProperty("FirstLabel") >= 0,
-                 [report](int v) { report->setProperty("FirstLabel", v); }, -1);
+                 firstValue.isValid(), [report, firstPath](int v) { WritePath(report, firstPath, v); }, -1);
     TKRLoopBand *labelBand = nullptr;
     for (TKRCustomBand *band : ReportBands(b.engine))
         if (band->objectName() == QLatin1String("LabelBand"))
