@@ -252,3 +252,146 @@ TEST_F(Gallery, LanguageFileReplacesTextsBySection)
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Every text a dialog shows: buttons, labels, group titles, tab and list entries.
+QStringList shownTexts(QWidget *dialog)
+{
+    QStringList texts;
+    for (QWidget *w : dialog->findChildren<QWidget *>()) {
+        if (auto *b = qobject_cast<QAbstractButton *>(w))
+            texts << b->text();
+        else if (auto *l = qobject_cast<QLabel *>(w))
+            texts << l->text();
+        else if (auto *g = qobject_cast<QGroupBox *>(w))
+            texts << g->title();
+        else if (auto *t = qobject_cast<QTabWidget *>(w))
+            for (int i = 0; i < t->count(); ++i)
+                texts << t->tabText(i);
+        else if (auto *c = qobject_cast<QComboBox *>(w))
+            for (int i = 0; i < c->count(); ++i)
+                texts << c->itemText(i);
+    }
+    return texts;
+}
+
+struct TextsCase
+{
+    const char *dialog;
+    std::vector<const char *> texts;
+};
+
+const TextsCase textsCases[] = {
+    {"report", {"Pagina", "&Rapport", "Papier formaat", "Orientatie", "Staand", "Liggend", "Marges", "Boven", "Onder",
+                "Links", "Rechts", "Kolommen", "Kolom spaties", "Aantal kolommen", "Label settings",
+                "Eerste te printen label", "Aantal te printen labels", "Vragen voor het printen", "Rapport titel",
+                "Report description", "Wijdte", "Lengte", "mm"}},
+    {"dbtext", {"Onderdruk printen van herhaalde waarden", "Opnieuw printen op nieuwe pagina", "Bij nieuwe groep afdrukken",
+                "Onderdruk het afdrukken van 0 waarden", "Getoond formaat", "Automatisch instellen wijdte",
+                "Map field values ...", "&Lettertype...", "&Kleur..."}},
+    {"shape", {"Type", "Borstel", "Pen", "Wijdte", "Round edges factor", "vol", "geen", "volle lijn", "standaard"}},
+    {"expr", {"Expressie", "...", "Automatsch wijdte bepalen", "Automatisch hoogte bepalen", "Reset na printen", "Eigenaar",
+              "Formaat", "Rotatie", "(GEEN)"}},
+    {"child", {"Raamwerk", "Enkel bij even paginanummers", "Niet op de eerste pagina", "Enkel bij oneven paginanummers",
+               "Onderaan de pagina", "Gebruik nieuwe pagina", "Gebruik nieuwe kolom", "Eigenaar", "Koppel met band",
+               "Enkel afdrukken indien volgende waar is"}},
+    {"group", {"Onderaan de pagina", "Forceer nieuwe pagina", "Forceer nieuwe kolom", "Herafdruk op nieuwe pagina",
+               "Eigenaar:", "Expressie", "Voet Band", "Koppel aan band"}},
+    {"subdetail", {"Voor de eigenaar-detailband", "Print kop/voet zelf als dataset leeg is", "Dataset:", "Kop Band",
+                   "Voet Band", "Eigenaar"}},
+    {"sysdata", {"Type", "Tekst", "&Kleur"}},
+    {"image", {"&File:", "...", "&Stretch picture", "&Centreer figuur", "A&utosize report element to fit picture"}},
+    {"dbimage", {"&Figuur automatisch uitrekken", "&Centreer figuur", "geen", "Boven", "Onder", "Links", "Rechts"}},
+    {"memo", {"Expressie...", "Verwijder lijn indien leeg", "Automatsch wijdte instellen", "Automatisch hoogte bepalen"}},
+    {"grid", {"Kolommen", "Regels", "Transparant"}},
+    {"checkbox", {"Expressie", "Checkmark stijl:", "Kruis", "Haak", "Checkmark afstand vanaf rand:"}},
+    {"loopband", {"Onderaan de pagina", "Forceer nieuwe pagina", "Forceer nieuwe kolom", "Before master", "Eigenaar",
+                  "Number of prints", "Koppel aan band", "Enkel printen als aan het volgende wordt voldaan:", "&Type"}},
+    {"stringsband", {"Voor de eigenaar-detailband", "Edit band string items ..."}},
+    {"richtext", {"Voeg expressie toe...", "Verwijder lijn indien leeg", "Automatisch hoogte bepalen"}},
+    {"options", {"geen &wijziging", "geen &aanpassing", "geen &verplaatsing", "geen &grootte wijzigen",
+                 "geen &verwijderingen", "hou de positie relatief met het onderste van de band",
+                 "bepaal automatisch de hoogte", "Naam:", "Hint", "Positie", "Boven", "Links", "Wijdte", "Hoogte"}},
+    {"frame", {"&Bovenaan", "&Onderaan", "&Links", "&Rechts", "&Wijdte", "&Kleur..."}},
+    {"designer", {"Lijnen", "Vol", "Onderbroken", "Punten", "MM", "Inches", "Karakters", "Raster maat &X:",
+                  "Raster maat &Y:", "Automatisch elementen schikken op raster:", "Keyboard grid maat X:",
+                  "Keyboard grid maat Y:", "&Kleur..."}},
+};
+
+class DialogTexts : public ::testing::TestWithParam<TextsCase>
+{
+protected:
+    test::EngineSession session;
+    DesignerHost host{false};
+};
+
+TEST_P(DialogTexts, AreTheDutchOnes)
+{
+    const TextsCase &c = GetParam();
+    TKRDesignBand *band = host.AddBand(QStringLiteral("Detail1"), 100);
+    TKRDesignLabel *label = host.AddLabel(band, QStringLiteral("Label1"), QRect(0, 0, 80, 20));
+    const QString which = QString::fromLatin1(c.dialog);
+    auto make = [&](QWidget *w) { return CreatePropertyDialog(*host.editor, &host, w, {}); };
+    auto onBand = [&](QWidget *w) {
+        w->setObjectName(QStringLiteral("Element1"));
+        return w;
+    };
+    auto ofReport = [&](QWidget *w) {
+        w->setObjectName(QStringLiteral("Band2"));
+        return w;
+    };
+    std::unique_ptr<TPropertyDialog> d;
+    TDesignerOptions options;
+    if (which == "report")
+        d = make(host.report);
+    else if (which == "dbtext")
+        d = make(onBand(new TKRDesignDBText(&host, band)));
+    else if (which == "shape")
+        d = make(onBand(new TKRDesignShape(&host, band)));
+    else if (which == "expr")
+        d = make(onBand(new TKRDesignExpr(&host, band)));
+    else if (which == "child")
+        d = make(ofReport(new TKRDesignChildBand(&host, host.report)));
+    else if (which == "group")
+        d = make(ofReport(new TKRDesignGroup(&host, host.report)));
+    else if (which == "subdetail")
+        d = make(ofReport(new TKRDesignSubdetail(&host, host.report)));
+    else if (which == "sysdata")
+        d = make(onBand(new TKRDesignSysdata(&host, band)));
+    else if (which == "image")
+        d = make(onBand(new TKRDesignImage(&host, band)));
+    else if (which == "dbimage")
+        d = make(onBand(new TKRDesignDBImage(&host, band)));
+    else if (which == "memo")
+        d = make(onBand(new TKRDesignMemo(&host, band)));
+    else if (which == "grid")
+        d = make(onBand(new TKRDesignGrid(&host, band)));
+    else if (which == "checkbox")
+        d = make(onBand(new TKRDesignCheckbox(&host, band)));
+    else if (which == "loopband")
+        d = make(ofReport(new TKRDesignLoopband(&host, host.report)));
+    else if (which == "stringsband")
+        d = make(ofReport(new TKRDesignStringsband(&host, host.report)));
+    else if (which == "richtext")
+        d = make(onBand(new TKRDesignRichtext(&host, band)));
+    else if (which == "options") {
+        host.editor->SetSelection(true, label);
+        d = CreateElementOptionsDialog(*host.editor, &host, {});
+    } else if (which == "frame") {
+        host.editor->SetSelection(true, label);
+        d = CreateFrameDialog(*host.editor, &host, {});
+    } else if (which == "designer")
+        d = CreateOptionsDialog(&host, &options, {});
+    ASSERT_TRUE(d);
+    const QStringList shown = shownTexts(d.get());
+    for (const char *text : c.texts)
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(text))) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, DialogTexts, ::testing::ValuesIn(textsCases),
+                         [](const ::testing::TestParamInfo<TextsCase> &info) { return std::string(info.param.dialog); });
+
+} // namespace
+} // namespace korvel
