@@ -11,6 +11,7 @@
 #include "designer/dialogs/scripteditor.h"
 #include "report/design/designreport.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -274,6 +275,8 @@ QStringList shownTexts(QWidget *dialog)
             for (int i = 0; i < c->count(); ++i)
                 texts << c->itemText(i);
     }
+    for (QAction *a : dialog->findChildren<QAction *>())
+        texts << a->text();
     return texts;
 }
 
@@ -310,7 +313,9 @@ const TextsCase textsCases[] = {
     {"loopband", {"Onderaan de pagina", "Forceer nieuwe pagina", "Forceer nieuwe kolom", "Before master", "Eigenaar",
                   "Number of prints", "Koppel aan band", "Enkel printen als aan het volgende wordt voldaan:", "&Type"}},
     {"stringsband", {"Voor de eigenaar-detailband", "Edit band string items ..."}},
-    {"richtext", {"Voeg expressie toe...", "Verwijder lijn indien leeg", "Automatisch hoogte bepalen"}},
+    {"richtext", {"Voeg expressie toe...", "Verwijder lijn indien leeg", "Automatisch hoogte bepalen", "&Nieuw",
+                  "&Open...", "&Bewaar", "Bewaar &Als...", "&Afdrukken", "E&inde", "&Ongedaan", "Kni&p", "&Kopieer",
+                  "&Plakken", "&Lettertype..."}},
     {"options", {"geen &wijziging", "geen &aanpassing", "geen &verplaatsing", "geen &grootte wijzigen",
                  "geen &verwijderingen", "hou de positie relatief met het onderste van de band",
                  "bepaal automatisch de hoogte", "Naam:", "Hint", "Positie", "Boven", "Links", "Wijdte", "Hoogte"}},

@@ -409,3 +409,40 @@ TEST_F(DialogParts, FirstLabelAskingIsMinusOne)
 
 } // namespace
 } // namespace korvel
+
+#include <QTextEdit>
+#include <QAction>
+
+namespace korvel {
+namespace {
+
+TEST_F(DialogParts, RichTextEditedAsFormattedText)
+{
+    auto *rich = add<TKRDesignRichtext>(QStringLiteral("Rich1"), 0);
+    rich->SetRtf(QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Beste klant\\par}"));
+    const QByteArray before = host.editor->SaveReportBytes();
+    driver.Then(true);
+    EXPECT_FALSE(EditElementProperties(*host.editor, &host, rich, {}));
+    EXPECT_EQ(host.editor->SaveReportBytes(), before);
+
+    driver.expression = QStringLiteral("NAAM");
+    driver.Then(true, [](TPropertyDialog *d) {
+        auto *editor = d->findChild<QTextEdit *>(QStringLiteral("RichEdit"));
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("Beste klant"));
+        QTextCursor c = editor->textCursor();
+        c.setPosition(0);
+        c.setPosition(5, QTextCursor::KeepAnchor);
+        editor->setTextCursor(c);
+        d->findChild<QAction *>(QStringLiteral("BoldAction"))->trigger();
+        c.movePosition(QTextCursor::End);
+        editor->setTextCursor(c);
+        d->findChild<QAction *>(QStringLiteral("InsertExpressionAction"))->trigger();
+    });
+    EXPECT_TRUE(EditElementProperties(*host.editor, &host, rich, {}));
+    const QByteArray rtf = rich->Rtf();
+    EXPECT_TRUE(rtf.contains("\\b")) << rtf.constData();
+    EXPECT_TRUE(rtf.contains("%%NAAM%%")) << rtf.constData();
+}
+
+} // namespace
+} // namespace korvel

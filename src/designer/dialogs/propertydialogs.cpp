@@ -11,6 +11,7 @@
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
 #include "report/design/designreport.h"
+#include "report/elements/rtf.h"
 #include "report/page.h"
 
 #include <QFile>
@@ -19,7 +20,11 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QFontComboBox>
 #include <QMenu>
+#include <QTextEdit>
+#include <QTextList>
+#include <QToolBar>
 #include <QMenuBar>
 #include <QMetaProperty>
 #include <QPlainTextEdit>
@@ -630,71 +635,155 @@ void buildRichtext(Builder &b, bool fromData)
         b.colour(nullptr, t);
         return;
     }
-    auto *bar = new QWidget(b.d);
+    auto *rich = qobject_cast<TKRRichText *>(b.element);
+    auto *editor = new QTextEdit(b.d);
+    editor->setObjectName(QStringLiteral("RichEdit"));
+    editor->setMinimumSize(460, 200);
+    if (rich)
+        ReadRtf(rich->Rtf(), *editor->document());
+    editor->document()->setModified(false);
+    TPropertyDialog *d = b.d;
+
+    auto *bar = new QToolBar(d);
     bar->setObjectName(QStringLiteral("ToolBar"));
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto *expr = new QPushButton(QStringLiteral("Voeg expressie toe..."), bar);
-    expr->setObjectName(QStringLiteral("InsertExpressionButton"));
-    auto *del = new QPushButton(QStringLiteral("Verwijder lijn indien leeg"), bar);
-    del->setObjectName(QStringLiteral("DeleteLineButton"));
-    row->addWidget(expr);
-    row->addWidget(del);
-    row->addStretch();
-    b.d->AddRow(nullptr, QString(), bar);
-    QPlainTextEdit *memo = linesMemo(b, QStringLiteral("RichEdit"), QStringLiteral("Lines"));
-    QObject::connect(expr, &QPushButton::clicked, b.d, [d = b.d, memo] { insertExpression(d, memo); });
+    auto *fontName = new QFontComboBox(bar);
+    fontName->setObjectName(QStringLiteral("FontNameComboBox"));
+    auto *fontSize = new QComboBox(bar);
+    fontSize->setObjectName(QStringLiteral("FontSizeComboBox"));
+    fontSize->setEditable(true);
+    for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 24, 28, 36})
+        fontSize->addItem(QString::number(size));
+    auto charFormat = [editor](const std::function<void(QTextCharFormat &)> &change) {
+        QTextCharFormat format;
+        change(format);
+        editor->mergeCurrentCharFormat(format);
+    };
+    auto toggle = [bar](const QString &name, const QString &text) {
+        QAction *a = bar->addAction(text);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        return a;
+    };
+    QAction *bold = toggle(QStringLiteral("BoldAction"), QStringLiteral("V"));
+    QAction *italic = toggle(QStringLiteral("ItalicAction"), QStringLiteral("C"));
+    QAction *underline = toggle(QStringLiteral("UnderlineAction"), QStringLiteral("O"));
+    QObject::connect(bold, &QAction::toggled, d, [charFormat](bool on) {
+        charFormat([on](QTextCharFormat &f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
+    });
+    QObject::connect(italic, &QAction::toggled, d,
+                     [charFormat](bool on) { charFormat([on](QTextCharFormat &f) { f.setFontItalic(on); }); });
+    QObject::connect(underline, &QAction::toggled, d,
+                     [charFormat](bool on) { charFormat([on](QTextCharFormat &f) { f.setFontUnderline(on); }); });
+    bar->addSeparator();
+    const std::pair<const char *, Qt::Alignment> aligns[] = {{"Links", Qt::AlignLeft}, {"Midden", Qt::AlignHCenter},
+                                                             {"Rechts", Qt::AlignRight}};
+    for (const auto &[text, alignment] : aligns) {
+        QAction *a = bar->addAction(QString::fromLatin1(text));
+        a->setObjectName(QStringLiteral("Align") + QString::fromLatin1(text) + QStringLiteral("Action"));
+        const Qt::Alignment al = alignment;
+        QObject::connect(a, &QAction::triggered, d, [editor, al] { editor->setAlignment(al); });
+    }
+    QAction *bullets = bar->addAction(QStringLiteral("Opsomming"));
+    bullets->setObjectName(QStringLiteral("BulletsAction"));
+    QObject::connect(bullets, &QAction::triggered, d, [editor] {
+        QTextCursor cursor = editor->textCursor();
+        if (QTextList *list = cursor.currentList()) {
+            QTextBlockFormat plain;
+            plain.setIndent(0);
+            list->remove(cursor.block());
+            cursor.setBlockFormat(plain);
+        } else {
+            cursor.createList(QTextListFormat::ListDisc);
+        }
+    });
+    bar->addSeparator();
+    bar->addWidget(fontName);
+    bar->addWidget(fontSize);
+    QObject::connect(fontName, &QFontComboBox::currentFontChanged, d, [charFormat](const QFont &font) {
+        charFormat([font](QTextCharFormat &f) { f.setFontFamilies({font.family()}); });
+    });
+    QObject::connect(fontSize, &QComboBox::textActivated, d, [charFormat](const QString &text) {
+        bool ok = false;
+        const int points = text.toInt(&ok);
+        if (ok && points > 0)
+            charFormat([points](QTextCharFormat &f) { f.setFontPointSize(points); });
+    });
+    // The text "%%expression%%" at the caret, never through the clipboard.
+    auto insertExpr = [d, editor] {
+        if (std::optional<QString> result = RunExpressionBuilder(d, editor->textCursor().selectedText()))
+            editor->textCursor().insertText(QStringLiteral("%%") + *result + QStringLiteral("%%"));
+    };
     // Here the command only adds the marker.
-    QObject::connect(del, &QPushButton::clicked, b.d, [memo] {
-        QTextCursor cursor = memo->textCursor();
+    auto markLine = [editor] {
+        QTextCursor cursor = editor->textCursor();
         cursor.movePosition(QTextCursor::StartOfBlock);
         cursor.insertText(QStringLiteral("%DEL"));
-    });
+    };
+    QAction *expr = bar->addAction(QStringLiteral("Voeg expressie toe..."));
+    expr->setObjectName(QStringLiteral("InsertExpressionAction"));
+    QObject::connect(expr, &QAction::triggered, d, insertExpr);
+    QAction *del = bar->addAction(QStringLiteral("Verwijder lijn indien leeg"));
+    del->setObjectName(QStringLiteral("DeleteLineAction"));
+    QObject::connect(del, &QAction::triggered, d, markLine);
+    b.d->AddRow(nullptr, QString(), bar);
+    b.d->AddRow(nullptr, QString(), editor);
+    QWidget *target = b.element;
+    b.d->Bind([editor] { return editor->document()->isModified(); },
+              [target, editor](const QVariant &) {
+                  if (auto *r = qobject_cast<TKRRichText *>(target))
+                      r->SetRtf(WriteRtf(*editor->document()));
+              });
     b.check(nullptr, QStringLiteral("AutoStretchCheckBox"), QStringLiteral("Automatisch hoogte bepalen"),
             QStringLiteral("AutoStretch"));
     b.colour(nullptr, t);
 
-    // The editor's menus work on the text in the box; files go through the
-    // program's file questions.
-    auto *menus = new QMenuBar(b.d);
+    // The editor's menus; files go through the program's file questions.
+    auto *menus = new QMenuBar(d);
     menus->setObjectName(QStringLiteral("MainMenu"));
     QMenu *file = menus->addMenu(QStringLiteral("&Bestand"));
     file->setObjectName(QStringLiteral("FileMenu"));
-    TPropertyDialog *d = b.d;
-    file->addAction(QStringLiteral("&Nieuw"), memo, &QPlainTextEdit::clear);
-    file->addAction(QStringLiteral("&Open..."), d, [d, memo] {
+    file->addAction(QStringLiteral("&Nieuw"), editor, &QTextEdit::clear);
+    file->addAction(QStringLiteral("&Open..."), d, [d, editor] {
         UserPrompt::FileRequest request;
         request.filter = QStringLiteral("Rich text (*.rtf)");
         if (std::optional<QString> name = userPrompt().chooseFile(d, request)) {
             QFile f(*name);
-            if (f.open(QIODevice::ReadOnly))
-                memo->setPlainText(QString::fromLatin1(f.readAll()));
+            if (f.open(QIODevice::ReadOnly)) {
+                ReadRtf(f.readAll(), *editor->document());
+                editor->document()->setModified(true);
+            }
         }
     });
-    auto save = [d, memo] {
+    auto save = [d, editor] {
         UserPrompt::FileRequest request;
         request.mode = UserPrompt::FileMode::Save;
         request.filter = QStringLiteral("Rich text (*.rtf)");
         request.defaultSuffix = QStringLiteral("rtf");
         if (std::optional<QString> name = userPrompt().chooseFile(d, request)) {
             QFile f(*name);
-            if (!f.open(QIODevice::WriteOnly) || f.write(memo->toPlainText().toLatin1()) < 0)
+            if (!f.open(QIODevice::WriteOnly) || f.write(WriteRtf(*editor->document())) < 0)
                 userPrompt().message(d, QString(), QStringLiteral("Fout bij schrijven van %1 !").arg(*name),
                                      UserPrompt::Icon::Error);
         }
     };
     file->addAction(QStringLiteral("&Bewaar"), d, save);
     file->addAction(QStringLiteral("Bewaar &Als..."), d, save);
-    file->addAction(QStringLiteral("&Afdrukken"), d, [] {})->setEnabled(false);
+    // The text prints with the report; a separate print of the editor's
+    // text is not offered here.
+    file->addAction(QStringLiteral("&Afdrukken"))->setEnabled(false);
     file->addAction(QStringLiteral("E&inde"), d, &QDialog::reject);
     QMenu *edit = menus->addMenu(QStringLiteral("&Bewerk"));
     edit->setObjectName(QStringLiteral("EditMenu"));
-    edit->addAction(QStringLiteral("&Ongedaan"), memo, &QPlainTextEdit::undo);
-    edit->addAction(QStringLiteral("Kni&p"), memo, &QPlainTextEdit::cut);
-    edit->addAction(QStringLiteral("&Kopieer"), memo, &QPlainTextEdit::copy);
-    edit->addAction(QStringLiteral("&Plakken"), memo, &QPlainTextEdit::paste);
-    edit->addAction(QStringLiteral("Voeg expressie toe..."), expr, &QPushButton::click);
-    edit->addAction(QStringLiteral("Verwijder lijn indien leeg"), del, &QPushButton::click);
+    edit->addAction(QStringLiteral("&Ongedaan"), editor, &QTextEdit::undo);
+    edit->addAction(QStringLiteral("Kni&p"), editor, &QTextEdit::cut);
+    edit->addAction(QStringLiteral("&Kopieer"), editor, &QTextEdit::copy);
+    edit->addAction(QStringLiteral("&Plakken"), editor, &QTextEdit::paste);
+    edit->addAction(QStringLiteral("Voeg expressie toe..."), d, insertExpr);
+    edit->addAction(QStringLiteral("Verwijder lijn indien leeg"), d, markLine);
+    edit->addAction(QStringLiteral("&Lettertype..."), d, [d, editor] {
+        if (std::optional<QFont> font = PickFont(d, editor->currentFont()))
+            editor->setCurrentFont(*font);
+    });
     d->layout()->setMenuBar(menus);
 }
 
