@@ -135,3 +135,19 @@ TEST_F(ScriptEditor, InsertExpressionLeavesTheClipboard)
 
 } // namespace
 } // namespace korvel
+
+namespace korvel {
+namespace {
+
+TEST_F(ScriptEditor, ReadOnlyWhenTheUserMayNotEditScripts)
+{
+    TDialogSettings s;
+    s.ScriptEditByUser = false;
+    std::unique_ptr<TPropertyDialog> d = CreateScriptEditor(*host.editor, &host, band, s);
+    EXPECT_FALSE(memo(d.get(), "BeforePrint")->isEnabled());
+    EXPECT_EQ(memo(d.get(), "BeforePrint")->toPlainText(), QStringLiteral("A := 1;"));
+    EXPECT_TRUE(d->CancelButton()->isEnabled());
+}
+
+} // namespace
+} // namespace korvel

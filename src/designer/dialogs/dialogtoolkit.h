@@ -33,7 +33,10 @@ struct TDialogSettings
 {
     // The name and the Block switches may be edited.
     bool AllowBlockEdit = true;
+    // Scripts run in the report (the designer decides whether to offer the
+    // script editor at all).
     bool ScriptsEnabled = true;
+    // False: the script editor shows the scripts without letting them change.
     bool ScriptEditByUser = true;
     // key=text lines; missing keys fall back to the built-in Dutch texts.
     QStringList RuntimeMessages;

@@ -98,6 +98,9 @@ std::unique_ptr<TPropertyDialog> CreateScriptEditor(TRuntimeComponentEditor &eng
                 });
     }
     ApplyLanguageSection(d, settings.LanguageFile, d->Section());
+    // Scripts the user may not edit can still be read.
+    if (!settings.ScriptEditByUser)
+        d->DisableEditing();
     return dialog;
 }
 
