@@ -446,3 +446,40 @@ TEST_F(DialogParts, RichTextEditedAsFormattedText)
 
 } // namespace
 } // namespace korvel
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace korvel {
+namespace {
+
+TEST_F(DialogParts, PictureFromTheChosenFile)
+{
+    QTemporaryDir dir;
+    const QString good = dir.filePath(QStringLiteral("logo.png"));
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(good));
+    auto *picture = add<TKRDesignImage>(QStringLiteral("Figuur1"), 0);
+    host.prompt.files = {good};
+    driver.Then(true, [](TPropertyDialog *d) { d->findChild<QPushButton *>(QStringLiteral("BrowseButton"))->click(); });
+    EXPECT_TRUE(EditElementProperties(*host.editor, &host, picture, {}));
+    EXPECT_EQ(picture->Picture()->Image().size(), QSize(12, 8));
+    EXPECT_EQ(picture->Filename(), good);
+
+    // A file that holds no picture: said so, and the picture stays.
+    const QString bad = dir.filePath(QStringLiteral("geen.png"));
+    QFile f(bad);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("geen figuur");
+    f.close();
+    driver.Then(true, [bad](TPropertyDialog *d) { Retype(d->findChild<QLineEdit *>(QStringLiteral("FileEdit")), bad); });
+    EditElementProperties(*host.editor, &host, picture, {});
+    EXPECT_EQ(picture->Picture()->Image().size(), QSize(12, 8));
+    EXPECT_EQ(picture->Filename(), good);
+    ASSERT_EQ(host.prompt.shown.size(), 1);
+    EXPECT_EQ(host.prompt.shown[0].text, QStringLiteral("Figuurbestand %1 niet gevonden !").arg(bad));
+}
+
+} // namespace
+} // namespace korvel

@@ -513,8 +513,9 @@ void buildSysData(Builder &b)
 
 void buildImage(Builder &b)
 {
-    auto *file = b.d->AddText(nullptr, QStringLiteral("FileEdit"), QStringLiteral("&File:"), b.element,
-                              QStringLiteral("Filename"));
+    // The name is stored only with a picture read from it.
+    auto *file = b.d->AddText(nullptr, QStringLiteral("FileEdit"), QStringLiteral("&File:"), nullptr, QString());
+    file->setText(b.element->property("Filename").toString());
     auto *browse = new QPushButton(QStringLiteral("..."), b.d);
     browse->setObjectName(QStringLiteral("BrowseButton"));
     QObject::connect(browse, &QPushButton::clicked, b.d, [d = b.d, file] {
@@ -528,15 +529,20 @@ void buildImage(Builder &b)
     QWidget *target = b.element;
     const QString initial = file->text();
     // The picture comes from a file the user chose (or typed) anew.
-    b.d->OnApply([target, file, initial] {
+    TPropertyDialog *d = b.d;
+    b.d->OnApply([d, target, file, initial] {
         if (file->text() == initial || file->text().isEmpty())
             return false;
         QFile f(file->text());
-        if (!f.open(QIODevice::ReadOnly))
+        auto *picture = target->property("Picture").value<TPicture *>();
+        if (!f.open(QIODevice::ReadOnly) || !picture || !picture->LoadFromBytes(f.readAll())) {
+            // The element keeps the picture it had.
+            userPrompt().message(d, QString(), QStringLiteral("Figuurbestand %1 niet gevonden !").arg(file->text()),
+                                 UserPrompt::Icon::Error);
             return false;
-        if (auto *picture = target->property("Picture").value<TPicture *>())
-            return picture->LoadFromBytes(f.readAll());
-        return false;
+        }
+        target->setProperty("Filename", file->text());
+        return true;
     },
                  [file, initial] { return file->text() != initial && !file->text().isEmpty(); });
     b.check(nullptr, QStringLiteral("StretchCheckBox"), QStringLiteral("&Stretch picture"), QStringLiteral("Stretch"));
