@@ -742,7 +742,7 @@ void TPropertyDialog::DisableEditing()
             continue;
         if (qobject_cast<QAbstractButton *>(child) || qobject_cast<QLineEdit *>(child) ||
             qobject_cast<QComboBox *>(child) || qobject_cast<QPlainTextEdit *>(child) ||
-            child->inherits("QAbstractItemView") || child->inherits("QTextEdit"))
+            child->inherits("QAbstractItemView") || child->inherits("QTextEdit") || child->inherits("QMenuBar"))
             child->setEnabled(false);
     }
 }
