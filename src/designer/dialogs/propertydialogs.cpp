@@ -702,9 +702,22 @@ void buildRichtext(Builder &b, bool fromData)
             cursor.createList(QTextListFormat::ListDisc);
         }
     });
-    bar->addSeparator();
-    bar->addWidget(fontName);
-    bar->addWidget(fontSize);
+    auto *fonts = new QToolBar(d);
+    fonts->setObjectName(QStringLiteral("FontBar"));
+    fonts->addWidget(fontName);
+    fonts->addWidget(fontSize);
+    // The bar shows the format where the caret is.
+    auto follow = [editor, fontName, fontSize, bold, italic, underline] {
+        const QTextCharFormat f = editor->currentCharFormat();
+        const QSignalBlocker q1(fontName), q2(fontSize), q3(bold), q4(italic), q5(underline);
+        fontName->setCurrentFont(f.font());
+        fontSize->setCurrentText(QString::number(qRound(f.font().pointSizeF())));
+        bold->setChecked(f.fontWeight() >= QFont::Bold);
+        italic->setChecked(f.fontItalic());
+        underline->setChecked(f.fontUnderline());
+    };
+    QObject::connect(editor, &QTextEdit::currentCharFormatChanged, d, follow);
+    follow();
     QObject::connect(fontName, &QFontComboBox::currentFontChanged, d, [charFormat](const QFont &font) {
         charFormat([font](QTextCharFormat &f) { f.setFontFamilies({font.family()}); });
     });
@@ -732,6 +745,7 @@ void buildRichtext(Builder &b, bool fromData)
     del->setObjectName(QStringLiteral("DeleteLineAction"));
     QObject::connect(del, &QAction::triggered, d, markLine);
     b.d->AddRow(nullptr, QString(), bar);
+    b.d->AddRow(nullptr, QString(), fonts);
     b.d->AddRow(nullptr, QString(), editor);
     QWidget *target = b.element;
     b.d->Bind([editor] { return editor->document()->isModified(); },
