@@ -328,6 +328,25 @@ TEST_F(DialogParts, GroupFooterMadeOnOkOnly)
     EXPECT_EQ(ReportBands(*host.editor).size(), bands + 1);
 }
 
+TEST_F(DialogParts, PenModeChoiceStoresItsMode)
+{
+    auto *shape = add<TKRDesignShape>(QStringLiteral("Vorm1"), 0);
+    struct Case
+    {
+        const char *text;
+        TPenMode mode;
+    };
+    for (const Case &c : {Case{"altijd zwart", pmBlack}, Case{"inverteer scherm kleur", pmNot},
+                          Case{"kleuren van zowel pen als scherm", pmXor}, Case{"standaard", pmCopy}}) {
+        driver.Then(true, [&](TPropertyDialog *d) {
+            auto *mode = d->findChild<QComboBox *>(QStringLiteral("PenModeComboBox"));
+            mode->setCurrentIndex(mode->findText(QString::fromUtf8(c.text)));
+        });
+        EditElementProperties(*host.editor, &host, shape, {});
+        EXPECT_EQ(shape->Pen()->Mode(), c.mode) << c.text;
+    }
+}
+
 TEST_F(DialogParts, ChartEditorAlwaysReportsAChange)
 {
     auto *chart = add<TKRDesignTeeChart>(QStringLiteral("Grafiek1"), 0);
@@ -351,6 +370,9 @@ TEST_F(DialogParts, PenAndBrushListsComeFromTheMessages)
     auto *mode = d->findChild<QComboBox *>(QStringLiteral("PenModeComboBox"));
     EXPECT_EQ(mode->count(), 16);
     EXPECT_EQ(mode->itemText(0), QStringLiteral("standaard"));
+    // The normal pen mode shows as "standaard", and a choice stores its mode.
+    EXPECT_EQ(shape->Pen()->Mode(), pmCopy);
+    EXPECT_EQ(mode->currentText(), QStringLiteral("standaard"));
     // The rounding factor only for rounded rectangles.
     auto *type = d->findChild<QComboBox *>(QStringLiteral("TypeComboBox"));
     auto *factor = d->findChild<QComboBox *>(QStringLiteral("RoundFactorComboBox"));

@@ -125,6 +125,13 @@ QStringList PenModeTexts(const TDialogSettings &s)
     return out;
 }
 
+QList<int> PenModeValues()
+{
+    return {int(pmCopy), int(pmBlack), int(pmWhite), int(pmNop), int(pmNot), int(pmNotCopy), int(pmMergePenNot),
+            int(pmMaskPenNot), int(pmMergeNotPen), int(pmMaskNotPen), int(pmMerge), int(pmNotMerge), int(pmMask),
+            int(pmNotMask), int(pmXor), int(pmNotXor)};
+}
+
 QStringList AlignmentTexts()
 {
     return {QStringLiteral("Links"), QStringLiteral("Rechts"), QStringLiteral("Midden")};
@@ -614,25 +621,28 @@ QLineEdit *TPropertyDialog::AddText(QWidget *into, const QString &name, const QS
 }
 
 QComboBox *TPropertyDialog::AddChoice(QWidget *into, const QString &name, const QString &caption,
-                                      const QStringList &items, const QList<QObject *> &targets, const QString &path)
+                                      const QStringList &items, const QList<QObject *> &targets, const QString &path,
+                                      const QList<int> &values)
 {
     auto *combo = new QComboBox(this);
     combo->setObjectName(name);
-    combo->addItems(items);
-    int index = -1;
+    for (int i = 0; i < items.size(); ++i)
+        combo->addItem(items[i], values.isEmpty() ? i : values.value(i, i));
+    int value = -1;
+    bool same = true;
     for (int i = 0; i < targets.size(); ++i) {
         const int v = enumValue(ReadPath(targets[i], path));
         if (i == 0)
-            index = v;
-        else if (v != index)
-            index = -1;
+            value = v;
+        else if (v != value)
+            same = false;
     }
-    combo->setCurrentIndex(index);
+    combo->setCurrentIndex(same && !targets.isEmpty() ? combo->findData(value) : -1);
     AddRow(into, caption, combo);
     if (!targets.isEmpty())
-        Bind([combo] { return combo->currentIndex(); },
+        Bind([combo] { return combo->currentIndex() < 0 ? QVariant() : combo->currentData(); },
              [targets, path](const QVariant &v) {
-                 if (v.toInt() < 0)
+                 if (!v.isValid())
                      return;
                  for (QObject *t : targets)
                      WritePath(t, path, v.toInt());

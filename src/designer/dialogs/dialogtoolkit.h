@@ -141,6 +141,9 @@ private:
 QStringList PenStyleTexts(const TDialogSettings &settings);
 QStringList BrushStyleTexts(const TDialogSettings &settings);
 QStringList PenModeTexts(const TDialogSettings &settings);
+// The pen mode of each entry of PenModeTexts: the list starts with the
+// normal mode ("standaard"), then black, white, unchanged and the rest.
+QList<int> PenModeValues();
 QStringList AlignmentTexts();
 
 // --- the language file -----------------------------------------------------------------------------------
@@ -201,8 +204,9 @@ public:
                         const QString &path);
     QLineEdit *AddText(QWidget *into, const QString &name, const QString &caption, QObject *target,
                        const QString &path);
+    // values: the property's value of each entry (empty: the entry's index).
     QComboBox *AddChoice(QWidget *into, const QString &name, const QString &caption, const QStringList &items,
-                         const QList<QObject *> &targets, const QString &path);
+                         const QList<QObject *> &targets, const QString &path, const QList<int> &values = {});
     TNumberEdit *AddNumber(QWidget *into, const QString &name, const QString &caption, TCharFilter filter, int min,
                            int max, int maxLength, QObject *target, const QString &path);
     TColorButton *AddColor(QWidget *into, const QString &name, const QString &caption,

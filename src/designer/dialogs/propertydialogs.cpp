@@ -223,7 +223,8 @@ struct Builder
     void pen(QWidget *into, const Targets &t)
     {
         QGroupBox *g = d->AddGroup(QStringLiteral("PenGroupBox"), QStringLiteral("Pen"), into);
-        d->AddChoice(g, QStringLiteral("PenModeComboBox"), QString(), PenModeTexts(settings), t, QStringLiteral("Pen.Mode"));
+        d->AddChoice(g, QStringLiteral("PenModeComboBox"), QString(), PenModeTexts(settings), t, QStringLiteral("Pen.Mode"),
+                     PenModeValues());
         d->AddChoice(g, QStringLiteral("PenStyleComboBox"), QString(), PenStyleTexts(settings), t,
                      QStringLiteral("Pen.Style"));
         d->AddNumber(g, QStringLiteral("PenWidthEdit"), QStringLiteral("Wijdte"), TCharFilter::DigitsOnly, 1, 32000, 2,
