@@ -4,7 +4,9 @@
 #include "dialogs_support.h"
 #include "engine_support.h"
 
+#include "designer/dialogs/blockform.h"
 #include "designer/dialogs/propertydialogs.h"
+#include "designer/dialogs/scripteditor.h"
 #include "designer/engine/elementsettings.h"
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
@@ -161,6 +163,39 @@ TEST_P(DemoDialogs, OkWithoutChangesAndCancelKeepEveryByte)
         EXPECT_FALSE(host.editor->Modified());
         EXPECT_EQ(host.editor->SaveReportBytes(), before);
         ASSERT_EQ(driver.captions.size(), 2);
+    }
+}
+
+// The options dialog and the script editor, in every unit: two decimals
+// shown never round a length that was not touched.
+TEST_P(DemoDialogs, OptionsAndScriptsOkWithoutChangesKeepEveryByte)
+{
+    DesignerHost host(false);
+    host.editor->LoadReportFile(test::engineDemoReportPath(QString::fromLatin1(GetParam())));
+    for (TKRUnit units : {TKRUnit::MM, TKRUnit::Inches, TKRUnit::Characters}) {
+        host.report->SetUnits(units);
+        const QByteArray before = host.editor->SaveReportBytes();
+        QList<QWidget *> elements;
+        for (QWidget *w : host.report->findChildren<QWidget *>())
+            if (ChooseDialog(w))
+                elements << w;
+        DialogDriver driver;
+        for (QWidget *element : elements) {
+            SCOPED_TRACE(element->objectName().toStdString());
+            host.editor->SetSelection(true, element);
+            driver.Then(true);
+            EXPECT_FALSE(EditElementOptions(*host.editor, &host, {}));
+            if (qobject_cast<TKRCustomBand *>(element)) {
+                driver.Then(true);
+                EXPECT_FALSE(EditScript(*host.editor, &host, element, {}));
+            }
+        }
+        host.editor->ClearSelection();
+        driver.Then(true);
+        EXPECT_FALSE(EditElementProperties(*host.editor, &host, host.report, {}));
+        driver.Then(true);
+        EXPECT_FALSE(EditScript(*host.editor, &host, host.report, {}));
+        EXPECT_EQ(host.editor->SaveReportBytes(), before);
     }
 }
 
