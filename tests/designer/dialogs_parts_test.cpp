@@ -131,6 +131,17 @@ TEST_F(DialogParts, SeveralElementsGetOnlyWhatChanged)
     std::unique_ptr<TPropertyDialog> d = CreateSeveralElementsDialog(*host.editor, &host, {});
     EXPECT_EQ(d->findChild<QCheckBox *>(QStringLiteral("WordWrapCheckBox"))->checkState(), Qt::PartiallyChecked);
     EXPECT_EQ(d->findChild<QComboBox *>(QStringLiteral("AlignmentComboBox"))->currentIndex(), -1);
+    // Only the data field has the suppression; a label-only option is on.
+    EXPECT_TRUE(d->findChild<QCheckBox *>(QStringLiteral("SuppressCheckBox"))->isEnabled());
+    host.editor->SetSelection(true, b);
+    host.editor->SetSelection(false, blocked);
+    std::unique_ptr<TPropertyDialog> labelsOnly = CreateSeveralElementsDialog(*host.editor, &host, {});
+    EXPECT_FALSE(labelsOnly->findChild<QCheckBox *>(QStringLiteral("SuppressCheckBox"))->isEnabled());
+    EXPECT_FALSE(labelsOnly->findChild<QCheckBox *>(QStringLiteral("ReprintPageCheckBox"))->isEnabled());
+    EXPECT_TRUE(labelsOnly->findChild<QCheckBox *>(QStringLiteral("TransparentCheckBox"))->isEnabled());
+    host.editor->SetSelection(true, a);
+    host.editor->SetSelection(false, b);
+    host.editor->SetSelection(false, blocked);
 
     driver.Then(true);
     EXPECT_FALSE(EditSeveralElements(*host.editor, &host, {}));

@@ -586,6 +586,7 @@ QCheckBox *TPropertyDialog::AddCheck(QWidget *into, const QString &name, const Q
 {
     auto *box = new QCheckBox(caption, this);
     box->setObjectName(name);
+    box->setProperty("BoundProperty", path);
     int on = 0;
     for (QObject *t : targets)
         on += ReadPath(t, path).toBool() ? 1 : 0;

@@ -1265,6 +1265,20 @@ std::unique_ptr<TPropertyDialog> CreateSeveralElementsDialog(TRuntimeComponentEd
                  having("Alignment"), QStringLiteral("Alignment"));
     d->AddFont(nullptr, QStringLiteral("FontButton"), having("Font"));
     d->AddColor(nullptr, QStringLiteral("ColorButton"), QStringLiteral("&Kleur..."), having("Color"), QStringLiteral("Color"));
+    // An option none of the elements has is not offered.
+    for (QCheckBox *box : d->findChildren<QCheckBox *>()) {
+        const QString property = box->property("BoundProperty").toString();
+        if (!property.isEmpty() && having(property.toLatin1().constData()).isEmpty())
+            box->setEnabled(false);
+    }
+    auto *suppress = d->findChild<QCheckBox *>(QStringLiteral("SuppressCheckBox"));
+    auto *reprint = d->findChild<QCheckBox *>(QStringLiteral("ReprintPageCheckBox"));
+    const bool anySuppress = suppress->isEnabled();
+    auto follow = [suppress, reprint, anySuppress] {
+        reprint->setEnabled(anySuppress && suppress->checkState() != Qt::Unchecked);
+    };
+    QObject::connect(suppress, &QCheckBox::stateChanged, reprint, follow);
+    follow();
     ApplyLanguageSection(d, settings.LanguageFile, d->Section());
     return dialog;
 }
