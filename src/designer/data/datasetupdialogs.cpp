@@ -867,12 +867,6 @@ void TDBSetupForm::done(int result)
             if (field)
                 text->SetCaption(field->DisplayLabel());
         }
-        if (QObject *window = m_editor.ReportWindow())
-            for (TKRDBText *text : window->findChildren<TKRDBText *>(Qt::FindDirectChildrenOnly)) {
-                TField *field = text->DataSet() ? text->DataSet()->FindField(text->DataField()) : nullptr;
-                if (field)
-                    text->SetCaption(field->DisplayLabel());
-            }
     }
     QDialog::done(result);
 }
