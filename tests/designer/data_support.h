@@ -14,6 +14,12 @@
 #include <functional>
 #include <memory>
 
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '[' << l.join(QStringLiteral(" | ")).toStdString() << ']'; }
+
 namespace korvel::test {
 
 // The data setup on the designer's test host: the demo database as the

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -204,16 +205,25 @@ QString WizardTableFromSQL(const QStringList &sql, const TKRDatabaseSettings &se
     QStringList parts;
     for (const QString &l : sql)
         parts << l.trimmed();
-    QString text = parts.join(QLatin1Char(' ')).trimmed();
+    const QString text = parts.join(QLatin1Char(' ')).trimmed();
+    const QString upper = text.toUpper();
     const QString key = QStringLiteral(" FROM ") + settings.TableDelimiterLeft();
-    const int at = text.toUpper().indexOf(key.toUpper());
-    if (at < 0)
-        return {};
-    text = text.mid(at + key.size());
-    const QString right = settings.TableDelimiterRight().isEmpty() ? QStringLiteral(" ") : settings.TableDelimiterRight();
-    const int end = text.indexOf(right);
-    // A statement that ends with the table name has no blank after it.
-    const QString name = end >= 0 ? text.left(end) : text;
+    int at = upper.indexOf(key.toUpper());
+    QString right = settings.TableDelimiterRight().isEmpty() ? QStringLiteral(" ") : settings.TableDelimiterRight();
+    int skip = key.size();
+    if (at < 0) {
+        // The wizard itself quotes names the way the database does, which
+        // need not be the settings' table delimiters: take a name quoted
+        // that way, or bare, too.
+        static const QRegularExpression named(QStringLiteral(" FROM ([\"`\\[]?)([^\"`\\]\\s]+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = named.match(text);
+        return m.hasMatch() ? m.captured(2).trimmed().toUpper() : QString();
+    }
+    const QString rest = text.mid(at + skip);
+    const int end = rest.indexOf(right);
+    // A statement that ends with the table name has nothing after it.
+    const QString name = end >= 0 ? rest.left(end) : rest;
     return name.trimmed().toUpper();
 }
 
