@@ -241,7 +241,10 @@ void TQueryParamEditForm::ApplyCurrent()
     } else if (m_master->isChecked()) {
         p->Unbind();
     } else {
-        // Asked before every run; until then the value stays as it was.
+        // Asked before every run; a value typed before choosing to ask is
+        // what the question offers first.
+        if (!m_value->text().isEmpty())
+            p->SetText(m_value->text());
         p->SetBound(true);
     }
 }
