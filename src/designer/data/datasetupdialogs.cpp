@@ -4,6 +4,7 @@
 #include "datasetup/runtimedatamodule.h"
 #include "datasetup/runtimemessages.h"
 #include "datasetup/sqlfieldassistant.h"
+#include "designer/data/fielddialogs.h"
 #include "designer/data/querywizard.h"
 #include "designer/engine/componenteditor.h"
 #include "platform/data/bdedatasets.h"
@@ -807,9 +808,15 @@ bool TDBSetupForm::EditSelected()
 
 bool TDBSetupForm::EditSelectedFields()
 {
-    // The field dialog comes with the field properties; until then the
-    // fields are the dataset's own.
-    return false;
+    TDataSet *dataSet = SelectedDataSet();
+    if (!dataSet)
+        return false;
+    TFieldPropertyForm form(dataSet, m_settings, this);
+    RunDialog(form);
+    if (form.Changed())
+        changed();
+    fill();
+    return form.Changed();
 }
 
 bool TDBSetupForm::DeleteSelected()
