@@ -391,8 +391,10 @@ TBDEQueryEditForm::TBDEQueryEditForm(TQuery *query, const TDataSetupSettings &se
     auto *form = new QFormLayout;
     buildCommon(form, query->DatabaseName());
     layout->addLayout(form);
-    layout->addWidget(new QLabel(QStringLiteral("&SQL instructie"), this));
+    auto *sqlLabel = new QLabel(QStringLiteral("&SQL instructie"), this);
+    layout->addWidget(sqlLabel);
     m_sql = new QPlainTextEdit(this);
+    sqlLabel->setBuddy(m_sql);
     m_sql->setObjectName(QStringLiteral("SqlEdit"));
     TRuntimeDatamodule *module = moduleOf(query);
     m_sql->setPlainText(module && module->HasExpressionSQL(query->objectName())
@@ -588,6 +590,12 @@ TBDETableEditForm::TBDETableEditForm(TTable *table, const TDataSetupSettings &se
     linkRow->addWidget(m_link, 1);
     linkRow->addWidget(m_linkButton);
     form->insertRow(5, QStringLiteral("&Koppelingsvelden"), linkRow);
+    // Rows holding a layout get no buddy by themselves; without one the
+    // label shows its "&".
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(tableRow)))
+        label->setBuddy(m_tableName);
+    if (auto *label = qobject_cast<QLabel *>(form->labelForField(linkRow)))
+        label->setBuddy(m_linkButton);
     layout->addLayout(form);
     auto *box = new QDialogButtonBox(this);
     m_ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
