@@ -333,3 +333,52 @@ TEST_F(DataSetupTest, ParameterTypeNames)
     for (const QString &name : expected)
         EXPECT_EQ(ParamTypeName(ParamTypeOfName(name)), name);
 }
+
+// The list shows a long database name shortened, and a closed dataset as such.
+TEST_F(DataSetupTest, ListDescriptions)
+{
+    auto *t = new TTable(Module());
+    t->setObjectName(QStringLiteral("Ritten"));
+    t->SetDatabaseName(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ1234"));
+    t->SetTableName(QStringLiteral("ritten"));
+    RunDatasets([](TDBSetupForm &form) {
+        ASSERT_EQ(form.DataSetList()->count(), 1);
+        EXPECT_EQ(form.DataSetList()->item(0)->text(), QStringLiteral("Ritten\tABC...STUVWXYZ1234:ritten (closed)"));
+    });
+}
+
+// Without a designer attached to the kind the user is told, and nothing is made.
+TEST_F(DataSetupTest, KindWithoutDesigner)
+{
+    TDataSetupEditor other(*host->editor);
+    QueryKind()->SetRuntimeEditor(nullptr);
+    TDBSetupForm form(*host->editor, TDataSetupSettings{});
+    EXPECT_EQ(form.NewDataSet(QueryKind()), nullptr);
+    ASSERT_EQ(host->prompt.shown.size(), 1);
+    EXPECT_EQ(host->prompt.shown[0].text, QStringLiteral("RuntimeEditor not assigned!"));
+    EXPECT_TRUE(Module()->DataSets().isEmpty());
+}
+
+// SQL with %% expressions is kept as the master text beside the query.
+TEST_F(DataSetupTest, ExpressionSqlIsKeptAsMasterText)
+{
+    const QString sql = QStringLiteral("select * from ritten\nwhere rit_id < %%1+1%%");
+    Expect<TBDEQueryEditForm>([sql](TBDEQueryEditForm &form) {
+        FillQuery(form, QStringLiteral("Ritten"), sql);
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    RunDatasets([this](TDBSetupForm &form) { ChooseNew(form, QStringLiteral("Query")); });
+    EXPECT_EQ(Module()->ExpressionSQLText(QStringLiteral("Ritten")), sql);
+    Expect<TBDEQueryEditForm>([sql](TBDEQueryEditForm &form) {
+        EXPECT_EQ(form.SqlEdit()->toPlainText(), sql) << "the editor shows the master text";
+        FillQuery(form, QStringLiteral("Ritten"), QStringLiteral("select * from ritten"));
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    RunDatasets([this](TDBSetupForm &form) {
+        form.SelectDataSet(Module()->FindDataSet(QStringLiteral("Ritten")));
+        QTest::mouseClick(form.PropertiesButton(), Qt::LeftButton);
+    });
+    EXPECT_FALSE(Module()->HasExpressionSQL(QStringLiteral("Ritten")));
+}

@@ -348,3 +348,18 @@ TEST_F(DataSetupTest, WizardFromTheQueryEditor)
     query->Open();
     EXPECT_EQ(query->RecordCount(), 19);
 }
+
+// A table whose fields cannot be read: only the select line.
+TEST_F(WizardWindowTest, UnreadableTableGivesTheSelectLineOnly)
+{
+    wizard.SQL = {QStringLiteral("select * from ritten q1")};
+    Expect<TWizQueryEditForm>([](TWizQueryEditForm &form) {
+        form.Pages()->setCurrentIndex(2);
+        EXPECT_EQ(form.FieldComboBox(1)->count(), 1);
+        EXPECT_EQ(form.SortFieldComboBox(1)->count(), 1);
+        QTest::mouseClick(form.OkButton(), Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    ASSERT_TRUE(wizard.Execute());
+    EXPECT_EQ(wizard.SQL, QStringList{QStringLiteral("select * from ritten q1")});
+}
