@@ -382,3 +382,17 @@ TEST_F(DataSetupTest, ExpressionSqlIsKeptAsMasterText)
     });
     EXPECT_FALSE(Module()->HasExpressionSQL(QStringLiteral("Ritten")));
 }
+
+// A dataset change cannot be undone: the report is modified and the window
+// is told so for its status bar.
+TEST_F(DataSetupTest, DatasetChangeIsModifiedWithoutUndo)
+{
+    auto *a = new TQuery(Module());
+    a->setObjectName(QStringLiteral("Klanten"));
+    QStringList status;
+    TDataSetupSettings settings;
+    settings.ShowStatus = [&status](const QString &text) { status << text; };
+    RunDatasets([](TDBSetupForm &form) { form.MainCombo()->setCurrentText(QStringLiteral("Klanten")); }, settings);
+    EXPECT_TRUE(host->editor->Modified());
+    EXPECT_EQ(status, QStringList{QStringLiteral("Wijzigingen in de datasets kunnen niet ongedaan worden gemaakt.")});
+}

@@ -146,7 +146,7 @@ QStringList LinkPairs(const QString &masterFields, const QString &detailFields)
 
 QString DataSetupNotUndoableText()
 {
-    return QStringLiteral("Wijzigingen van de datasets kunnen niet ongedaan gemaakt worden");
+    return QStringLiteral("Wijzigingen in de datasets kunnen niet ongedaan worden gemaakt.");
 }
 
 // --- TQueryParamEditForm -----------------------------------------------------------------------------
@@ -755,6 +755,8 @@ void TDBSetupForm::changed()
 {
     m_changed = true;
     m_editor.SetModified(true);
+    if (m_settings.ShowStatus)
+        m_settings.ShowStatus(DataSetupNotUndoableText());
 }
 
 TDataSet *TDBSetupForm::SelectedDataSet() const
@@ -926,6 +928,8 @@ void TDataSetupEditor::Modified()
 {
     // The data module is not in the undo snapshots: modified, no undo step.
     m_editor.SetModified(true);
+    if (m_settings.ShowStatus)
+        m_settings.ShowStatus(DataSetupNotUndoableText());
 }
 
 bool EditDatasets(TRuntimeComponentEditor &editor, const TDataSetupSettings &settings, QWidget *parent)

@@ -44,6 +44,9 @@ struct TDataSetupSettings
     const TKRDatabaseSettings *SQLSettings = nullptr;
     // Empty: the data setup's Dutch messages.
     QStringList RuntimeMessages;
+    // Told after every dataset change, for the window's status bar: the
+    // change marks the report modified but cannot be undone.
+    std::function<void(const QString &message)> ShowStatus;
 };
 
 // Every data-setup dialog runs modally through this, so a test (or a
