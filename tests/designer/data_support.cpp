@@ -29,7 +29,7 @@ void DataSetupTest::SetUp()
     m_tableKind->SetMenuTitle(QStringLiteral("Tabel"));
     setupEditor = std::make_unique<TDataSetupEditor>(*host->editor);
     setupEditor->AttachToKinds();
-    SetDialogRunner([this](QDialog &dialog) -> int {
+    SetDataDialogRunner([this](QDialog &dialog) -> int {
         dialogsSeen << dialog.windowTitle();
         if (m_steps.empty()) {
             ADD_FAILURE() << "no step for dialog " << dialog.metaObject()->className();
@@ -49,7 +49,7 @@ void DataSetupTest::SetUp()
 
 void DataSetupTest::TearDown()
 {
-    SetDialogRunner({});
+    SetDataDialogRunner({});
     EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog step(s) not used";
     setupEditor.reset();
     host.reset();

@@ -34,9 +34,9 @@ namespace korvel {
 
 namespace {
 
-TDialogRunner &runnerSlot()
+TDataDialogRunner &runnerSlot()
 {
-    static TDialogRunner runner;
+    static TDataDialogRunner runner;
     return runner;
 }
 
@@ -101,9 +101,9 @@ QStringList tableChoices(const QString &database, const TDataSetupSettings &sett
 
 } // namespace
 
-void SetDialogRunner(const TDialogRunner &runner) { runnerSlot() = runner; }
+void SetDataDialogRunner(const TDataDialogRunner &runner) { runnerSlot() = runner; }
 
-int RunDialog(QDialog &dialog)
+int RunDataDialog(QDialog &dialog)
 {
     if (runnerSlot())
         return runnerSlot()(dialog);
@@ -461,7 +461,7 @@ bool TBDEQueryEditForm::EditParameters()
     }
     takeSqlIntoQuery();
     TQueryParamEditForm form(m_query, moduleOf(m_query), this);
-    return RunDialog(form) == QDialog::Accepted;
+    return RunDataDialog(form) == QDialog::Accepted;
 }
 
 bool TBDEQueryEditForm::RunWizard()
@@ -626,7 +626,7 @@ bool TBDETableEditForm::EditLinkFields()
     probe.SetTableName(m_tableName->currentText());
     TDBSetupFieldlistForm form(fieldNamesOf(master->DataSet()), fieldNamesOf(&probe),
                                LinkPairs(m_masterFields, m_detailFields), this);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (RunDataDialog(form) != QDialog::Accepted)
         return false;
     m_masterFields = form.MasterFields();
     m_detailFields = form.DetailFields();
@@ -822,7 +822,7 @@ bool TDBSetupForm::EditSelectedFields()
     if (!dataSet)
         return false;
     TFieldPropertyForm form(dataSet, m_settings, this);
-    RunDialog(form);
+    RunDataDialog(form);
     if (form.Changed())
         changed();
     fill();
@@ -865,7 +865,7 @@ void TDBSetupForm::ViewSelected()
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, &view, &QDialog::accept);
     view.resize(640, 400);
-    RunDialog(view);
+    RunDataDialog(view);
     grid->SetDataSource(nullptr);
     fill();
 }
@@ -915,11 +915,11 @@ bool TDataSetupEditor::EditDataSet(TkrbaseDatasetInterface &, Component *, TData
 {
     if (auto *query = qobject_cast<TQuery *>(dataSet)) {
         TBDEQueryEditForm form(query, m_settings, m_parent);
-        return RunDialog(form) == QDialog::Accepted;
+        return RunDataDialog(form) == QDialog::Accepted;
     }
     if (auto *table = qobject_cast<TTable *>(dataSet)) {
         TBDETableEditForm form(table, m_settings, m_parent);
-        return RunDialog(form) == QDialog::Accepted;
+        return RunDataDialog(form) == QDialog::Accepted;
     }
     return false;
 }
@@ -940,7 +940,7 @@ bool EditDatasets(TRuntimeComponentEditor &editor, const TDataSetupSettings &set
         if (!kind->RuntimeEditor())
             kind->SetRuntimeEditor(&fallback);
     TDBSetupForm form(editor, settings, parent);
-    RunDialog(form);
+    RunDataDialog(form);
     return form.Changed();
 }
 

@@ -390,7 +390,7 @@ bool TFieldPropertyForm::AddDataFields()
         if (!persistent || !m_dataSet->FindField(def.Name))
             missing << def.Name;
     TFieldSelectForm form(missing, this);
-    if (RunDialog(form) != QDialog::Accepted || form.Chosen().isEmpty())
+    if (RunDataDialog(form) != QDialog::Accepted || form.Chosen().isEmpty())
         return false;
     m_dataSet->Close();
     TField *last = nullptr;
@@ -424,7 +424,7 @@ bool TFieldPropertyForm::EditSelected()
     if (!f)
         return false;
     TFieldEditForm form(f, this);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (RunDataDialog(form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(f);
@@ -439,7 +439,7 @@ bool TFieldPropertyForm::AddLookupField()
     if (QObject *owner = m_dataSet->parent())
         sets = owner->findChildren<TDataSet *>(Qt::FindDirectChildrenOnly);
     TLookupFieldEditForm form(m_dataSet, sets, this);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (RunDataDialog(form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(form.CreatedField());
@@ -455,7 +455,7 @@ bool TFieldPropertyForm::AddCalcField()
     if (!ensurePersistent())
         return false;
     TCalcFieldEditForm form(m_dataSet, this);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (RunDataDialog(form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(form.CreatedField());

@@ -237,7 +237,7 @@ TkrdQueryWizard::TkrdQueryWizard(QObject *parent) : QObject(parent), m_settings(
 bool TkrdQueryWizard::Execute(QWidget *parent)
 {
     TWizQueryEditForm form(*this, parent);
-    if (RunDialog(form) != QDialog::Accepted)
+    if (RunDataDialog(form) != QDialog::Accepted)
         return false;
     SQL = form.Result();
     return true;
