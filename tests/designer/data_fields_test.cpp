@@ -95,6 +95,21 @@ TEST_F(FieldsTest, OrderLabelAndFormat)
     EXPECT_EQ(plaatsen->FieldByName(QStringLiteral("plt_id"))->DisplayText(), QStringLiteral("0001"));
 }
 
+TEST_F(FieldsTest, DraggingAFieldMovesIt)
+{
+    InFields(plaatsen, [this](TFieldPropertyForm &form) {
+        // What a drop inside the list does to its model.
+        ASSERT_TRUE(form.FieldList()->model()->moveRow(QModelIndex(), 2, QModelIndex(), 0));
+        QTest::qWait(1);
+        EXPECT_EQ(names(plaatsen), (QStringList{"plt_postcode", "plt_id", "plt_naam"}));
+        EXPECT_EQ(form.FieldList()->item(0)->text(), QStringLiteral("plt_postcode"));
+        ASSERT_TRUE(form.FieldList()->model()->moveRow(QModelIndex(), 0, QModelIndex(), 3));
+        QTest::qWait(1);
+        EXPECT_EQ(names(plaatsen), (QStringList{"plt_id", "plt_naam", "plt_postcode"}));
+    });
+    EXPECT_TRUE(host->editor->Modified());
+}
+
 TEST_F(FieldsTest, DeletingAndAddingDataFields)
 {
     Expect<TFieldSelectForm>([](TFieldSelectForm &form) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -300,12 +301,32 @@ TFieldPropertyForm::TFieldPropertyForm(TDataSet *dataSet, const TDataSetupSettin
     connect(m_calc, &QPushButton::clicked, this, [this] { AddCalcField(); });
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { EditSelected(); });
+    // Dragging a field to another place in the list moves it there.
+    m_list->setDragDropMode(QAbstractItemView::InternalMove);
+    connect(m_list->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex &, int from, int, const QModelIndex &, int to) {
+                if (m_filling)
+                    return;
+                const QString name = m_names.value(from);
+                const int index = to > from ? to - 1 : to;
+                // The list is refilled once the model has finished its own move.
+                QMetaObject::invokeMethod(this, [this, name, index] {
+                    if (name.isEmpty() || !ensurePersistent())
+                        return fill();
+                    if (TField *f = m_dataSet->FindField(name)) {
+                        f->SetIndex(index);
+                        m_changed = true;
+                        fill(f);
+                    }
+                }, Qt::QueuedConnection);
+            });
     fill();
     resize(480, 360);
 }
 
 void TFieldPropertyForm::fill(TField *select)
 {
+    const QScopedValueRollback<bool> filling(m_filling, true);
     m_names.clear();
     m_list->clear();
     const QString keep = select ? select->FieldName() : QString();

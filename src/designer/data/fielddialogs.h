@@ -162,6 +162,7 @@ private:
     QPushButton *m_calc;
     QStringList m_names; // the listed fields, in list order
     bool m_changed = false;
+    bool m_filling = false;
 };
 
 } // namespace korvel
