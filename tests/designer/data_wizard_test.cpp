@@ -98,6 +98,10 @@ TEST(QueryWizardStatement, Cases)
          {"select * from \"T\" q1", "where (q1.\"na\"\"am\" IS NOT NULL)"}},
         {"decimal comma", noQuotes(), "T", {cond("bedrag", 3, "12,5")}, {},
          {"select * from T q1", "where (q1.bedrag < 12.5)"}},
+        {"like on a number field is a text pattern", noQuotes(), "T", {cond("aantal", 1, "1'2")}, {},
+         {"select * from T q1", "where (q1.aantal LIKE '1''2%')"}},
+        {"negative number", noQuotes(), "T", {cond("aantal", 5, " -3 ")}, {},
+         {"select * from T q1", "where (q1.aantal > -3)"}},
     };
     for (const Case &c : cases) {
         const TQueryWizardQuoting quoting(c.settings);
@@ -110,7 +114,7 @@ TEST(QueryWizardStatement, Cases)
 TEST(QueryWizardStatement, NumberValuesAreChecked)
 {
     const TQueryWizardQuoting quoting(noQuotes());
-    for (const char *bad : {"abc", "100; drop table klanten", "1 or 1=1", "", "12,5,3"}) {
+    for (const char *bad : {"abc", "100; drop table klanten", "1 or 1=1", "", "12,5,3", "inf", "nan", "1e5", "0x10"}) {
         const auto st = BuildWizardStatement(QStringLiteral("T"),
                                              {cond("klant", 0, "x"), cond("aantal", 0, bad)}, {}, kFields, quoting);
         EXPECT_EQ(st.BadRow, 2) << bad;

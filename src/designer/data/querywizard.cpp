@@ -123,21 +123,16 @@ std::optional<QString> TQueryWizardQuoting::Value(const QString &text, TFieldTyp
     QString value = text;
     if (like)
         value += m_values[TKRDatabaseSettings::WildcardSlot];
-    if (IsNumberType(type)) {
-        // Only a number may stand unquoted; a Dutch decimal comma is taken too.
+    if (IsNumberType(type) && !like) {
+        // Only a plain number may stand unquoted (no exponent, no "inf"); a
+        // Dutch decimal comma is taken too.
+        static const QRegularExpression number(QStringLiteral("^[-+]?[0-9]+([.,][0-9]+)?$"));
         QString t = text.trimmed();
-        bool ok = false;
-        t.toDouble(&ok);
-        if (!ok) {
-            QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
-            if (ok)
-                t.replace(QLatin1Char(','), QLatin1Char('.'));
-        }
-        if (!ok || t.contains(QLatin1Char(' ')) || like)
-            return like && ok ? std::optional<QString>(enclose(value, QStringLiteral("'"), QStringLiteral("'")))
-                              : std::nullopt;
-        return t;
+        if (!number.match(t).hasMatch())
+            return std::nullopt;
+        return t.replace(QLatin1Char(','), QLatin1Char('.'));
     }
+    // LIKE compares text, so its pattern is a string even on a number field.
     QString left, right;
     if (type == ftDate || type == ftDateTime || type == ftTime) {
         left = m_values[TKRDatabaseSettings::DateLeft];
