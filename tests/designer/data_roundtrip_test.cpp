@@ -114,6 +114,10 @@ TEST_F(DataSetupTest, PromptedParameterAndLinkedDetailRoundTrip)
     EXPECT_EQ(klanten->RecordCount(), 2) << "two municipalities";
 
     // The program asks too; without a window it takes the offered value.
+    // (A build folder for the designer tests alone, as the sanitizer run
+    // makes, has no program to run.)
+    if (!QFile::exists(program()))
+        GTEST_SKIP() << "korvel-rapport is not built here: " << program().toStdString();
     const QString out = dir.filePath(QStringLiteral("ritten.txt"));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
