@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMetaProperty>
 
 namespace korvel {
@@ -369,8 +370,10 @@ void TKRepDesigner::InsertAt(QWidget *target, int x, int y)
         request.point = clicked == into ? QPoint(x, y) : clicked->mapTo(into, QPoint(x, y));
         if (NeedsDataset(code)) {
             request.dataSet = DatasetForInsert(DataSets(), qobject_cast<QWidget *>(ReportWindow()), ChooseDataset);
-            if (!request.dataSet)
+            if (!request.dataSet) {
+                FinishInsertion();
                 return;
+            }
         }
     }
 
@@ -1035,6 +1038,9 @@ void TKRepDesigner::ConnectSlots()
                     button->setCheckable(true);
                 connect(button, &QAbstractButton::clicked, this, [this, name, fromMenu] { RunSlot(name, fromMenu); },
                         Qt::UniqueConnection);
+                // A tool pressed with Shift keeps inserting: the press says so.
+                button->removeEventFilter(this);
+                button->installEventFilter(this);
             }
         }
     }
@@ -1045,7 +1051,9 @@ void TKRepDesigner::RunSlot(const QString &name, bool fromMenu)
 {
     for (const TKRInsertCode &code : InsertCodes())
         if (!fromMenu && name == QLatin1String(code.slot)) {
-            SelectTool(code.code, QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+            SelectTool(code.code, m_toolPressedWithShift ||
+                                      QGuiApplication::keyboardModifiers().testFlag(Qt::ShiftModifier));
+            m_toolPressedWithShift = false;
             return;
         }
     const TKRCommandSlots *holder = fromMenu ? static_cast<TKRCommandSlots *>(m_menuItems)
@@ -1092,6 +1100,13 @@ void TKRepDesigner::RunSlot(const QString &name, bool fromMenu)
         for (const char *other : {"TextLeftAlign", "TextRightAlign", "TextCenter"})
             m_speedButtons->SetDown(QString::fromLatin1(other), name == QLatin1String(other));
     UpdateSelectionState();
+}
+
+bool TKRepDesigner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress && qobject_cast<QAbstractButton *>(watched))
+        m_toolPressedWithShift = static_cast<QMouseEvent *>(event)->modifiers().testFlag(Qt::ShiftModifier);
+    return TRuntimeComponentEditor::eventFilter(watched, event);
 }
 
 // --- design owner -------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "designer/engine/datasetselect.h"
 #include "designer/engine/elementmenu.h"
 #include "designer/engine/undostack.h"
+#include "datasetup/databasesettings.h"
 #include "report/design/designowner.h"
 
 #include <QFont>
@@ -20,7 +21,6 @@ namespace korvel {
 
 class TDesignKorvelReport;
 class TKRDCtrlFactory;
-class TKRDatabaseSettings;
 class TReportDesignerDialog;
 
 // The report designer engine: the component editor specialised for one
@@ -240,6 +240,9 @@ public:
     bool ScriptsEnabled() const override { return TRuntimeComponentLoader::ScriptsEnabled(); }
     bool ShowScriptMarkers() const override { return m_showScriptIndicator; }
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void ApplyCursors();
     void AfterCreated(QWidget *created);
@@ -262,6 +265,7 @@ private:
 
     int m_insertMode = -1;
     bool m_keepInsertMode = false;
+    bool m_toolPressedWithShift = false;
     // Snapshots are not taken while a property dialog (whose state before
     // was already kept) marks the report changed.
     int m_snapshotsSuspended = 0;
