@@ -1029,15 +1029,18 @@ void TKRepDesigner::ConnectSlots()
             if (!control)
                 continue;
             const bool fromMenu = holder == m_menuItems;
+            // Connected again after a second call, never twice.
+            const QString key = (fromMenu ? QStringLiteral("menu:") : QStringLiteral("button:")) + name;
+            disconnect(m_slotConnections.value(key));
             if (auto *action = qobject_cast<QAction *>(control)) {
-                connect(action, &QAction::triggered, this, [this, name, fromMenu] { RunSlot(name, fromMenu); },
-                        Qt::UniqueConnection);
+                m_slotConnections.insert(key, connect(action, &QAction::triggered, this,
+                                                      [this, name, fromMenu] { RunSlot(name, fromMenu); }));
             } else if (auto *button = qobject_cast<QAbstractButton *>(control)) {
                 if (name == QLatin1String("FontBold") || name == QLatin1String("FontItalic") ||
                     name == QLatin1String("FontUnderline"))
                     button->setCheckable(true);
-                connect(button, &QAbstractButton::clicked, this, [this, name, fromMenu] { RunSlot(name, fromMenu); },
-                        Qt::UniqueConnection);
+                m_slotConnections.insert(key, connect(button, &QAbstractButton::clicked, this,
+                                                      [this, name, fromMenu] { RunSlot(name, fromMenu); }));
                 // A tool pressed with Shift keeps inserting: the press says so.
                 button->removeEventFilter(this);
                 button->installEventFilter(this);

@@ -9,6 +9,7 @@
 #include "report/design/designowner.h"
 
 #include <QFont>
+#include <QHash>
 #include <QPointer>
 #include <QStringList>
 
@@ -266,6 +267,7 @@ private:
     int m_insertMode = -1;
     bool m_keepInsertMode = false;
     bool m_toolPressedWithShift = false;
+    QHash<QString, QMetaObject::Connection> m_slotConnections;
     // Snapshots are not taken while a property dialog (whose state before
     // was already kept) marks the report changed.
     int m_snapshotsSuspended = 0;
