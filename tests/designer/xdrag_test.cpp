@@ -77,6 +77,35 @@ TEST(RealMouse, ADragByXdotoolLandsWhereTheOffscreenDragDoes)
     EXPECT_EQ(label->pos(), QPoint(44, 24));
     EXPECT_EQ(label->size(), QSize(60, 16));
 
+    // The same drag with Shift pressed on the way: no grid.
+    label->SetBounds(40, 20, 60, 16);
+    host.editor->Refresh();
+    QTest::qWait(600);
+    const QPoint again = host.mover()->mapToGlobal(QPoint(20, 10));
+    xdotool({"mousemove", QString::number(again.x()), QString::number(again.y())});
+    QTest::qWait(150);
+    xdotool({"mousedown", "1"});
+    QTest::qWait(100);
+    xdotool({"keydown", "shift"});
+    xdotool({"mousemove", QString::number(again.x() + 5), QString::number(again.y() + 5)});
+    QTest::qWait(200);
+    xdotool({"mouseup", "1"});
+    xdotool({"keyup", "shift"});
+    QTest::qWait(300);
+    EXPECT_EQ(label->pos(), QPoint(45, 25));
+
+    // A real double click edits the element once.
+    int edited = 0;
+    host.editor->OnControlDoubleClicked = [&](QWidget *w) { edited += w == label; };
+    QTest::qWait(600);
+    const QPoint onIt = label->mapToGlobal(QPoint(20, 8));
+    xdotool({"mousemove", QString::number(onIt.x()), QString::number(onIt.y())});
+    QTest::qWait(150);
+    xdotool({"click", "--repeat", "2", "--delay", "80", "1"});
+    QTest::qWait(400);
+    EXPECT_EQ(edited, 1);
+    EXPECT_EQ(label->pos(), QPoint(45, 25));
+
     // Several selected: grey handles.
     host.editor->SelectElement(second);
     host.editor->SelectElement(third);
