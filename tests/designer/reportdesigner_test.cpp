@@ -7,7 +7,9 @@
 #include "platform/data/bdedatasets.h"
 #include "report/band.h"
 #include "report/design/designbands.h"
+#include "report/page.h"
 #include "report/printersettings.h"
+#include "report/printsetup.h"
 #include "storage/reportdialog.h"
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -772,6 +775,59 @@ TEST_F(Designer, BandDisplayCommands)
     EXPECT_FALSE(host.report->Run().hideBands);
     EXPECT_FALSE(hide.isChecked());
     EXPECT_EQ(title->y() < detail->y(), true);
+}
+
+TEST_F(Designer, SelectPrinterGoesThroughThePrintSetupHook)
+{
+    SetPrintSetupHook(nullptr);
+    EXPECT_FALSE(d->SelectPrinter());
+    int asked = 0;
+    SetPrintSetupHook([&](QPrinter &device, int, int, QWidget *) -> std::optional<TKRPrintSetupChoice> {
+        ++asked;
+        device.setCopyCount(4);
+        device.setPageOrientation(QPageLayout::Landscape);
+        return TKRPrintSetupChoice{};
+    });
+    EXPECT_TRUE(d->SelectPrinter());
+    SetPrintSetupHook(nullptr);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(host.report->PrinterSettings()->Copies(), 4);
+    EXPECT_EQ(host.report->Page()->Orientation(), TPrinterOrientation::poLandscape);
+}
+
+TEST_F(Designer, FontAndAlignmentButtonsToggleOnTheirOwn)
+{
+    QToolButton bold(&host), centre(&host), left(&host);
+    for (QToolButton *button : {&bold, &centre, &left}) {
+        button->setCheckable(true);
+        button->show();
+    }
+    d->SpeedButtons()->SetSlot(QStringLiteral("FontBold"), &bold);
+    d->SpeedButtons()->SetSlot(QStringLiteral("TextCenter"), &centre);
+    d->SpeedButtons()->SetSlot(QStringLiteral("TextLeftAlign"), &left);
+    d->ConnectSlots();
+    d->ConnectSlots();
+    click(a);
+    QTest::mouseClick(&bold, Qt::LeftButton);
+    EXPECT_TRUE(a->Font()->Style().testFlag(TKREnums::fsBold));
+    // Connected once although connected twice: one step to undo.
+    EXPECT_EQ(d->UndoStack().UndoCount(), 1);
+    QTest::mouseClick(&bold, Qt::LeftButton);
+    EXPECT_FALSE(a->Font()->Style().testFlag(TKREnums::fsBold));
+    QTest::mouseClick(&centre, Qt::LeftButton);
+    EXPECT_EQ(a->property("Alignment").toInt(), 2);
+    EXPECT_TRUE(centre.isChecked());
+    EXPECT_FALSE(left.isChecked());
+}
+
+TEST_F(Designer, CtrlInsertCopiesAndShiftInsertPastes)
+{
+    QGuiApplication::clipboard()->clear();
+    click(a);
+    host.Key(Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("object A: TKRDesignLabel")));
+    host.Key(Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(onBand<TKRDesignLabel>(detail).size(), 3);
 }
 
 // --- lifecycle -----------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "designer/engine/uniquenames.h"
 #include "designer/engine/zoomsteps.h"
 #include "platform/data/dataset.h"
+#include "output/printer.h"
 #include "platform/userprompt.h"
 #include "report/band.h"
 #include "report/design/designreport.h"
@@ -870,11 +871,19 @@ void TKRepDesigner::RestoreBands()
 bool TKRepDesigner::SelectPrinter()
 {
     TDesignKorvelReport *report = KReport();
-    if (!report || !report->Printer())
+    if (!report)
         return false;
+    // Outside a run the report has no page producer: a passing one carries
+    // the dialog, the choices land in the report's own settings.
+    std::unique_ptr<TKRPrinter> passing;
+    TKRPrinter *printer = report->Printer();
+    if (!printer) {
+        passing = std::make_unique<TKRPrinter>();
+        printer = passing.get();
+    }
     const int tag = report->Tag();
     report->SetTag(0);
-    report->PrintSetup(*report->Printer());
+    report->PrintSetup(*printer);
     const bool chosen = report->Tag() != 1;
     report->SetTag(tag);
     UpdateSelectionState();
