@@ -40,12 +40,13 @@ struct UndoFixture
     }
     void click(QWidget *w) { host.Click(w, DesignerHost::Mid(w)); }
     void rightClick(QWidget *w) { host.Click(w, DesignerHost::Mid(w), {}, Qt::RightButton); }
-    void selectThree()
+    void selectInOrder(const QList<QWidget *> &elements)
     {
         d->ClearSelection();
-        for (QWidget *w : {static_cast<QWidget *>(a), static_cast<QWidget *>(b), static_cast<QWidget *>(c)})
+        for (QWidget *w : elements)
             d->SelectElement(w);
     }
+    void selectThree() { selectInOrder({a, b, c}); }
     void changeCaptionWhenEdited()
     {
         d->OnEditProperties = [](TKRepDesigner *, QObject *element, bool &changed) {
@@ -91,19 +92,9 @@ const QList<Command> commands = {
     {"centre vertically", three, [](UndoFixture &f) { f.d->CenterVertical(); }},
     {"centre on the band horizontally", three, [](UndoFixture &f) { f.d->ParentCenterHorizontal(); }},
     {"centre on the band vertically", three, [](UndoFixture &f) { f.d->ParentCenterVertical(); }},
-    {"equal spacing horizontally", [](UndoFixture &f) { f.selectThree(); f.d->SelectElement(f.b); },
-     [](UndoFixture &f) {
-         f.d->ClearSelection();
-         for (QWidget *w : {static_cast<QWidget *>(f.c), static_cast<QWidget *>(f.a), static_cast<QWidget *>(f.b)})
-             f.d->SelectElement(w);
-         f.d->EqualSpaceHorizontal();
-     }},
-    {"equal spacing vertically",
-     [](UndoFixture &f) {
-         f.d->ClearSelection();
-         for (QWidget *w : {static_cast<QWidget *>(f.c), static_cast<QWidget *>(f.a), static_cast<QWidget *>(f.b)})
-             f.d->SelectElement(w);
-     },
+    {"equal spacing horizontally", [](UndoFixture &f) { f.selectInOrder({f.c, f.a, f.b}); },
+     [](UndoFixture &f) { f.d->EqualSpaceHorizontal(); }},
+    {"equal spacing vertically", [](UndoFixture &f) { f.selectInOrder({f.c, f.a, f.b}); },
      [](UndoFixture &f) { f.d->EqualSpaceVertical(); }},
     {"bring to front (menu)", clickA, [](UndoFixture &f) { f.host.menuAnswers = {emBringToFront}; f.rightClick(f.a); }},
     {"send to back (menu)", [](UndoFixture &f) { f.click(f.c); },
