@@ -830,6 +830,21 @@ TEST_F(Designer, CtrlInsertCopiesAndShiftInsertPastes)
     EXPECT_EQ(onBand<TKRDesignLabel>(detail).size(), 3);
 }
 
+TEST_F(Designer, NothingIsDestroyedWhileTheReportRuns)
+{
+    click(a);
+    d->SetFontSize(20);
+    const QByteArray before = host.Bytes();
+    ASSERT_TRUE(host.report->RunSetup());
+    host.Key(Qt::Key_Delete);
+    host.Key(Qt::Key_X, Qt::ControlModifier);
+    EXPECT_FALSE(d->Undo());
+    EXPECT_FALSE(d->NewReport());
+    host.report->RunCleanup();
+    EXPECT_EQ(host.Bytes(), before);
+    EXPECT_TRUE(d->Undo());
+}
+
 // --- lifecycle -----------------------------------------------------------------------------------
 
 TEST(ReportDesignerLifecycle, ReferencesAreClearedWhenTheirControlsGo)

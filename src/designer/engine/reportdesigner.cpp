@@ -100,6 +100,13 @@ const Description descriptions[] = {
     {"TeeChart", "Chart"},
 };
 
+// A preview run from the designer processes events per record: bands and
+// elements it is printing must not be destroyed under it.
+bool running(const TDesignKorvelReport *report)
+{
+    return report && report->InRun();
+}
+
 } // namespace
 
 const QString TKRepDesigner::OlderVersionMessage = QStringLiteral(
@@ -432,7 +439,7 @@ void TKRepDesigner::FinishInsertion()
 
 void TKRepDesigner::DeleteSelection()
 {
-    if (!EditingEnabled() || SelectionCount() == 0)
+    if (!EditingEnabled() || SelectionCount() == 0 || running(KReport()))
         return;
     QList<QPointer<QWidget>> selection;
     for (QWidget *w : SelectionList())
@@ -499,7 +506,7 @@ void TKRepDesigner::CopyToClipboard()
 
 void TKRepDesigner::CutToClipboard()
 {
-    if (!EditingEnabled() || SelectionCount() == 0)
+    if (!EditingEnabled() || SelectionCount() == 0 || running(KReport()))
         return;
     bool allow = true;
     if (OnBeforeCopyToClipboard)
@@ -575,7 +582,7 @@ void TKRepDesigner::ClearUndo()
 
 bool TKRepDesigner::Undo()
 {
-    if (!EditingEnabled() || !UndoEnabled())
+    if (!EditingEnabled() || !UndoEnabled() || running(KReport()))
         return false;
     if (!m_undo.Undo())
         return false;
@@ -586,7 +593,7 @@ bool TKRepDesigner::Undo()
 
 bool TKRepDesigner::Redo()
 {
-    if (!EditingEnabled() || !UndoEnabled())
+    if (!EditingEnabled() || !UndoEnabled() || running(KReport()))
         return false;
     if (!m_undo.Redo())
         return false;
@@ -901,6 +908,8 @@ bool TKRepDesigner::ConfirmDiscard()
 
 bool TKRepDesigner::NewReport()
 {
+    if (running(KReport()))
+        return false;
     bool startNew = true;
     if (OnNewReport)
         OnNewReport(qobject_cast<QWidget *>(ReportWindow()), this, 0, startNew);
