@@ -368,6 +368,28 @@ TEST_F(Designer, ABandCopiedAndPastedWithNothingSelectedComesBackNewWithItsEleme
     EXPECT_EQ(d->SelectionList(), QList<QWidget *>{copy});
 }
 
+TEST_F(Designer, ABandAndItsChildBandPasteAsAPairThatHangsTogether)
+{
+    auto *child = new TKRDesignChildBand(&host, host.report);
+    child->setObjectName(QStringLiteral("Vervolg"));
+    child->SetParentBand(detail);
+    child->show();
+    host.report->ArrangeBands();
+    d->MultiSelect({detail, child});
+    ASSERT_EQ(d->SelectionCount(), 2);
+    host.Key(Qt::Key_C, Qt::ControlModifier);
+    d->ClearSelection();
+    d->PasteFromClipboard();
+    const QList<TKRDesignChildBand *> children = host.report->findChildren<TKRDesignChildBand *>();
+    ASSERT_EQ(children.size(), 2);
+    TKRDesignChildBand *copy = children.last();
+    ASSERT_NE(copy, child);
+    ASSERT_NE(copy->ParentBand(), nullptr);
+    EXPECT_NE(copy->ParentBand(), detail);
+    EXPECT_EQ(onBand<TKRDesignLabel>(copy->ParentBand()).size(), 2);
+    EXPECT_EQ(child->ParentBand(), detail);
+}
+
 TEST_F(Designer, PlainTextPastesAsALabelAtTheBandsTopLeftTwoLinesAsAMemo)
 {
     QList<QObject *> created;
