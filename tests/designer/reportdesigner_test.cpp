@@ -41,6 +41,10 @@ struct Designer : ::testing::Test
     TKRDesignLabel *b = host.AddLabel(detail, QStringLiteral("B"), {100, 40, 40, 16});
 
     void click(QWidget *w) { host.Click(w, DesignerHost::Mid(w)); }
+    TKRDesignLabel *label(const char *name) const
+    {
+        return qobject_cast<TKRDesignLabel *>(host.findComponent(QString::fromLatin1(name)));
+    }
     template <class T> QList<T *> onBand(QWidget *band) const
     {
         return band->findChildren<T *>(Qt::FindDirectChildrenOnly);
@@ -520,12 +524,13 @@ TEST_F(Designer, UndoAndRedoOnlyWhileEditingAndUndoAreOn)
     click(a);
     host.Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_NE(host.Bytes(), after);
-    click(b);
+    // Undo and redo make the elements anew: they are found again by name.
+    click(label("B"));
     host.Key(Qt::Key_Y, Qt::ControlModifier);
     EXPECT_EQ(host.Bytes(), after);
-    click(b);
+    click(label("B"));
     host.Key(Qt::Key_Z, Qt::ControlModifier);
-    click(b);
+    click(label("B"));
     host.Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(host.Bytes(), after);
 }
