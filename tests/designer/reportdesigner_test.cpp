@@ -872,6 +872,30 @@ TEST_F(Designer, NothingIsDestroyedWhileTheReportRuns)
     EXPECT_TRUE(d->Undo());
 }
 
+TEST_F(Designer, SelectionAndMovesAreShownThroughOnShowInfoAndTheCommandStates)
+{
+    QList<QPair<QObject *, QString>> shown;
+    d->OnShowInfo = [&](QObject *element, QString &text) { shown.append({element, text}); };
+    QAction cut, align;
+    d->MenuItems()->SetSlot(QStringLiteral("Cut"), &cut);
+    d->MenuItems()->SetSlot(QStringLiteral("AlignLeft"), &align);
+    d->ConnectSlots();
+    EXPECT_FALSE(cut.isEnabled());
+    click(a);
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().first, a);
+    EXPECT_EQ(shown.last().second, QStringLiteral("Label A"));
+    EXPECT_TRUE(cut.isEnabled());
+    EXPECT_FALSE(align.isEnabled());
+    host.Click(b, DesignerHost::Mid(b), Qt::ShiftModifier);
+    EXPECT_TRUE(align.isEnabled());
+    shown.clear();
+    host.Key(Qt::Key_Down);
+    ASSERT_FALSE(shown.isEmpty());
+    d->ClearSelection();
+    EXPECT_FALSE(cut.isEnabled());
+}
+
 // --- lifecycle -----------------------------------------------------------------------------------
 
 TEST(ReportDesignerLifecycle, ReferencesAreClearedWhenTheirControlsGo)

@@ -146,8 +146,9 @@ TKRepDesigner::TKRepDesigner(Component *owner, QObject *parent)
         }
     };
 
-    // Every selection change and every move reaches the command states.
-    Mover()->OnSelectionChanged = [this](QWidget *element) {
+    // Every selection change (through the frame or the editor's own
+    // commands) and every move reaches the command states.
+    TRuntimeComponentEditor::OnSelectionChanged = [this](QWidget *element) {
         if (OnSelectionChanged)
             OnSelectionChanged(element);
         UpdateSelectionState();
@@ -168,7 +169,7 @@ TKRepDesigner::TKRepDesigner(Component *owner, QObject *parent)
 TKRepDesigner::~TKRepDesigner()
 {
     OnSelectionChanged = nullptr;
-    Mover()->OnSelectionChanged = nullptr;
+    TRuntimeComponentEditor::OnSelectionChanged = nullptr;
     Mover()->OnResize = nullptr;
     if (m_designReport && m_designReport->DesignOwner() == this)
         m_designReport->SetDesignOwner(nullptr);

@@ -143,6 +143,10 @@ public:
     void ApplyDialogSettings(const TReportDesignerDialog &dialog);
 
     // --- events
+    // After every change of the selection, however it came about. It stands
+    // in for the editor's event of the same name, which the designer keeps
+    // for itself so that the command states follow every change.
+    std::function<void(QWidget *element)> OnSelectionChanged;
     std::function<void(TKRepDesigner *designer, QObject *element, bool &changed)> OnEditProperties;
     std::function<void(TKRepDesigner *designer, int insertCode)> OnDesignStateChanged;
     std::function<void(TKRepDesigner *designer, QObject *element, bool &allow)> OnDeleteElement;
