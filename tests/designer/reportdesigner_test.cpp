@@ -471,6 +471,11 @@ TEST_F(Designer, ThePasteSlotFollowsTheClipboard)
     EXPECT_TRUE(paste.isEnabled());
     paste.trigger();
     EXPECT_EQ(onBand<TKRDesignLabel>(detail).size(), 3);
+    // Copied elsewhere: the slot follows too.
+    QGuiApplication::clipboard()->clear();
+    EXPECT_FALSE(paste.isEnabled());
+    QGuiApplication::clipboard()->setText(QStringLiteral("van buiten"));
+    EXPECT_TRUE(paste.isEnabled());
 }
 
 TEST_F(Designer, ShortcutsBelongToTheDesignSurfaceOnly)

@@ -158,6 +158,13 @@ TKRepDesigner::TKRepDesigner(Component *owner, QObject *parent)
             OnResize();
         ShowPositionInfo();
     };
+    // Text or a picture copied anywhere makes Paste available at once.
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+            const bool on = EditingEnabled() && CanPaste();
+            m_speedButtons->SetEnabled(QStringLiteral("Paste"), on);
+            m_menuItems->SetEnabled(QStringLiteral("Paste"), on);
+        });
     ChooseFromElementMenu = [this](const QList<ElementMenuEntry> &entries, const QPoint &global) {
         std::unique_ptr<QMenu> menu = BuildElementMenu(entries, RuntimeMessages(),
                                                        qobject_cast<QWidget *>(ReportWindow()));
