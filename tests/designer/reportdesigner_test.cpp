@@ -558,6 +558,51 @@ TEST_F(Designer, ACancelledPropertyDialogLeavesNoUndoStep)
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(Designer, DoubleClickAndEnterOpenTheDialogAChangeIsMarkedAndSelected)
+{
+    QList<QObject *> edited;
+    d->OnEditProperties = [&](TKRepDesigner *, QObject *element, bool &changed) {
+        edited.append(element);
+        if (auto *l = qobject_cast<TKRDesignLabel *>(element)) {
+            l->SetCaption(QStringLiteral("Nieuw"));
+            changed = true;
+        }
+    };
+    bool raised = false;
+    d->OnControlDoubleClicked = [&](QWidget *) { raised = true; };
+    click(a);
+    host.Key(Qt::Key_Return);
+    ASSERT_EQ(edited, QList<QObject *>{a});
+    EXPECT_EQ(a->Caption(), QStringLiteral("Nieuw"));
+    EXPECT_TRUE(d->Modified());
+    EXPECT_TRUE(d->CanUndo());
+    // The editor's own double-click event is not raised: the dialog takes its place.
+    EXPECT_FALSE(raised);
+
+    settings->SetFlag(b, TElementSettings::BlockEdit, true);
+    click(b);
+    host.Key(Qt::Key_Return);
+    EXPECT_EQ(edited.size(), 1);
+
+    // A double click on the empty report edits the report.
+    host.now += 1000;
+    QTest::mouseDClick(host.windowHandle(), Qt::LeftButton, {}, host.report->mapTo(&host, QPoint(3, 3)));
+    EXPECT_TRUE(edited.contains(host.report));
+}
+
+TEST_F(Designer, AChangedDialogAfterInsertionSelectsTheNewElement)
+{
+    d->SetAutoEditAfterInsert(true);
+    d->OnEditProperties = [](TKRepDesigner *, QObject *, bool &changed) { changed = true; };
+    d->SetInsertMode(10);
+    host.Click(detail, QPoint(300, 60));
+    const QList<TKRDesignMemo *> memos = onBand<TKRDesignMemo>(detail);
+    ASSERT_EQ(memos.size(), 1);
+    EXPECT_EQ(d->SelectionList(), QList<QWidget *>{memos.first()});
+    EXPECT_EQ(d->UndoStack().UndoCount(), 1);
+    EXPECT_EQ(d->InsertMode(), 0);
+}
+
 TEST_F(Designer, SeveralSelectedGoToTheDialogForSeveral)
 {
     QList<QWidget *> given;
