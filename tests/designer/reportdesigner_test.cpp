@@ -14,6 +14,7 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -895,6 +896,25 @@ TEST_F(Designer, FontAndAlignmentButtonsToggleOnTheirOwn)
     EXPECT_EQ(a->property("Alignment").toInt(), 2);
     EXPECT_TRUE(centre.isChecked());
     EXPECT_FALSE(left.isChecked());
+}
+
+TEST_F(Designer, TheFontBoxesChangeTheSelection)
+{
+    QComboBox names(&host), sizes(&host);
+    sizes.setEditable(true);
+    sizes.addItems({QStringLiteral("8"), QStringLiteral("14")});
+    d->FontComboBox = &names;
+    d->FontSizeComboBox = &sizes;
+    d->ConnectSlots();
+    EXPECT_GT(names.count(), 0);
+    click(a);
+    emit sizes.textActivated(QStringLiteral("14"));
+    EXPECT_EQ(a->Font()->Size(), 14);
+    emit sizes.textActivated(QStringLiteral("veertien"));
+    EXPECT_EQ(a->Font()->Size(), 14);
+    emit names.textActivated(QStringLiteral("Courier New"));
+    EXPECT_EQ(a->Font()->Name(), QStringLiteral("Courier New"));
+    EXPECT_EQ(d->UndoStack().UndoCount(), 2);
 }
 
 TEST_F(Designer, CtrlInsertCopiesAndShiftInsertPastes)

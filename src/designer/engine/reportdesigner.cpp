@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMetaProperty>
@@ -1072,6 +1073,22 @@ void TKRepDesigner::ConnectSlots()
                 button->installEventFilter(this);
             }
         }
+    }
+    // The font boxes: a name or size chosen (or typed and confirmed) goes to
+    // the selection, or to the report without one.
+    if (FontComboBox) {
+        if (FontComboBox->count() == 0)
+            FontComboBox->addItems(QFontDatabase::families());
+        disconnect(m_slotConnections.value(QStringLiteral("box:FontName")));
+        m_slotConnections.insert(QStringLiteral("box:FontName"),
+                                 connect(FontComboBox.data(), &QComboBox::textActivated, this,
+                                         [this](const QString &name) { SetFontName(name); }));
+    }
+    if (FontSizeComboBox) {
+        disconnect(m_slotConnections.value(QStringLiteral("box:FontSize")));
+        m_slotConnections.insert(QStringLiteral("box:FontSize"),
+                                 connect(FontSizeComboBox.data(), &QComboBox::textActivated, this,
+                                         [this](const QString &size) { SetFontSize(size); }));
     }
     UpdateSelectionState();
 }
