@@ -948,11 +948,6 @@ bool TKRepDesigner::NewReport()
     return true;
 }
 
-bool TKRepDesigner::OpenReport(const QString &fileName)
-{
-    return TRuntimeComponentEditor::OpenReport(fileName);
-}
-
 void TKRepDesigner::LoadReportBytes(const QByteArray &bytes)
 {
     if (IsOlderDesignerFormat(bytes)) {

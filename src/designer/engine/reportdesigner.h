@@ -228,7 +228,9 @@ public:
     bool ConfirmDiscard();
     // An empty report; false when OnNewReport declined.
     bool NewReport();
-    bool OpenReport(const QString &fileName = QString()) override;
+    // Loading (also through OpenReport): the designer's printer settings
+    // stay unless SaveLoadPrinterSetup, files of the older format are
+    // refused with a message, the undo steps and group counter start anew.
     void LoadReportBytes(const QByteArray &bytes) override;
 
     // Minimal until the property bar exists: command states and the
