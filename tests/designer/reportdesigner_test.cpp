@@ -966,6 +966,25 @@ TEST_F(Designer, SelectionAndMovesAreShownThroughOnShowInfoAndTheCommandStates)
     EXPECT_FALSE(cut.isEnabled());
 }
 
+TEST_F(Designer, BandNamesArePaintedInTheBandNameColourOnlyWhenShown)
+{
+    const auto redPixels = [&] {
+        const QImage image = detail->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < qMin(image.height(), 30); ++y)
+            for (int x = 0; x < qMin(image.width(), 120); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+            }
+        return count;
+    };
+    d->SetBandNameColor(0x0000FF); // red, as colours are stored
+    d->SetShowBandNames(true);
+    EXPECT_GT(redPixels(), 0);
+    d->SetShowBandNames(false);
+    EXPECT_EQ(redPixels(), 0);
+}
+
 // --- lifecycle -----------------------------------------------------------------------------------
 
 TEST(ReportDesignerLifecycle, ReferencesAreClearedWhenTheirControlsGo)
