@@ -431,6 +431,17 @@ TEST_F(Designer, RefusedOrBrokenComponentTextInsertsNothingAndSaysSo)
         EXPECT_EQ(host.prompt.shown.size(), 1) << text;
         EXPECT_EQ(d->SelectionCount(), 0) << text;
     }
+    // Garbage after a good block: the block read before the fault stays.
+    host.prompt.shown.clear();
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("object Extra: TKRDesignLabel\r\n  Caption = 'Extra'\r\nend\r\nobject ?? garbage"));
+    click(a);
+    host.Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(host.prompt.shown.size(), 1);
+    ASSERT_EQ(onBand<TKRDesignLabel>(detail).size(), 3);
+    EXPECT_EQ(onBand<TKRDesignLabel>(detail).last()->Caption(), QStringLiteral("Extra"));
+    EXPECT_TRUE(d->Undo());
+    EXPECT_EQ(host.Bytes(), before);
 }
 
 TEST_F(Designer, CopiedElementsPasteIntoASecondDesignerInAnotherWindow)
