@@ -111,10 +111,9 @@ void TKRDesignBandSettings::PaintDecorations(QPainter &painter)
     if (!owner)
         return;
     if (owner->ShowBandNames()) {
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSize(8);
+        const QFont font = owner->BandNameFont();
         painter.setFont(font);
-        const TColor textColour = clBlack;
+        const TColor textColour = TColor(owner->BandNameColor());
         painter.setPen(ToQColor(textColour == m_band->Color() ? clWhite : textColour));
         painter.drawText(1, 1 + QFontMetrics(font).ascent(), m_band->objectName());
     }

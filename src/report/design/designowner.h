@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QList>
 
@@ -36,6 +37,15 @@ public:
     // Design-surface decorations.
     virtual bool ShowBandNames() const { return false; }
     virtual bool ShowScriptMarkers() const { return false; }
+    // The font and colour (a TColor) band names are drawn in; a colour equal
+    // to the band's own is drawn white.
+    virtual QFont BandNameFont() const
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(8);
+        return font;
+    }
+    virtual int BandNameColor() const { return 0; }
 };
 
 } // namespace korvel
