@@ -329,7 +329,9 @@ void TRuntimeComponentEditor::SetLeftTop(QWidget *element, int left, int top)
     TRuntimeComponentMover::SetElementBounds(element, QRect(left, top, element->width(), element->height()));
 }
 
-void TRuntimeComponentEditor::AlignLeft()
+// Every selected element but the first takes the place the rule gives it
+// relative to the first; move-blocked elements stay where they are.
+void TRuntimeComponentEditor::AlignToFirst(const std::function<QPoint(const QWidget *ref, const QWidget *e)> &place)
 {
     if (!m_editingEnabled || SelectionCount() < 2)
         return;
@@ -337,74 +339,50 @@ void TRuntimeComponentEditor::AlignLeft()
     const QList<QWidget *> all = SelectionList();
     const QWidget *ref = all.first();
     for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, ref->x(), e->y());
+        if (!MoveBlocked(e)) {
+            const QPoint p = place(ref, e);
+            SetLeftTop(e, p.x(), p.y());
+        }
     AfterCommand();
+}
+
+void TRuntimeComponentEditor::AlignLeft()
+{
+    AlignToFirst([](const QWidget *ref, const QWidget *e) { return QPoint(ref->x(), e->y()); });
 }
 
 void TRuntimeComponentEditor::AlignRight()
 {
-    if (!m_editingEnabled || SelectionCount() < 2)
-        return;
-    MarkModified(true);
-    const QList<QWidget *> all = SelectionList();
-    const QWidget *ref = all.first();
-    for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, ref->x() + ref->width() - e->width(), e->y());
-    AfterCommand();
+    AlignToFirst([](const QWidget *ref, const QWidget *e) {
+        return QPoint(ref->x() + ref->width() - e->width(), e->y());
+    });
 }
 
 void TRuntimeComponentEditor::AlignTop()
 {
-    if (!m_editingEnabled || SelectionCount() < 2)
-        return;
-    MarkModified(true);
-    const QList<QWidget *> all = SelectionList();
-    const QWidget *ref = all.first();
-    for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, e->x(), ref->y());
-    AfterCommand();
+    AlignToFirst([](const QWidget *ref, const QWidget *e) { return QPoint(e->x(), ref->y()); });
 }
 
 void TRuntimeComponentEditor::AlignBottom()
 {
-    if (!m_editingEnabled || SelectionCount() < 2)
-        return;
-    MarkModified(true);
-    const QList<QWidget *> all = SelectionList();
-    const QWidget *ref = all.first();
-    for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, e->x(), ref->y() + ref->height() - e->height());
-    AfterCommand();
+    AlignToFirst([](const QWidget *ref, const QWidget *e) {
+        return QPoint(e->x(), ref->y() + ref->height() - e->height());
+    });
 }
 
+// Halves are cut toward zero on both sides, as integer division does.
 void TRuntimeComponentEditor::CenterHorizontal()
 {
-    if (!m_editingEnabled || SelectionCount() < 2)
-        return;
-    MarkModified(true);
-    const QList<QWidget *> all = SelectionList();
-    const QWidget *ref = all.first();
-    for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, ref->x() + ref->width() / 2 - e->width() / 2, e->y());
-    AfterCommand();
+    AlignToFirst([](const QWidget *ref, const QWidget *e) {
+        return QPoint(ref->x() + ref->width() / 2 - e->width() / 2, e->y());
+    });
 }
 
 void TRuntimeComponentEditor::CenterVertical()
 {
-    if (!m_editingEnabled || SelectionCount() < 2)
-        return;
-    MarkModified(true);
-    const QList<QWidget *> all = SelectionList();
-    const QWidget *ref = all.first();
-    for (QWidget *e : all.mid(1))
-        if (!MoveBlocked(e))
-            SetLeftTop(e, e->x(), ref->y() + ref->height() / 2 - e->height() / 2);
-    AfterCommand();
+    AlignToFirst([](const QWidget *ref, const QWidget *e) {
+        return QPoint(e->x(), ref->y() + ref->height() / 2 - e->height() / 2);
+    });
 }
 
 void TRuntimeComponentEditor::ParentCenterHorizontal()

@@ -166,6 +166,7 @@ private:
     void Detach();
     void AfterCommand();
     void SetLeftTop(QWidget *element, int left, int top);
+    void AlignToFirst(const std::function<QPoint(const QWidget *ref, const QWidget *e)> &place);
     void EqualSpace(bool horizontal, bool byPosition);
     QList<QObject *> FontTargets() const;
     void MoverDoubleClicked(QWidget *element);

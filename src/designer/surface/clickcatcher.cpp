@@ -1,6 +1,7 @@
 #include "designer/surface/clickcatcher.h"
 
 #include "designer/surface/componentmover.h"
+#include "designer/surface/dottedframe.h"
 #include "report/basepanel.h"
 
 #include <QAbstractScrollArea>
@@ -20,25 +21,6 @@ QList<TMouseClickCatcher *> &enabledCatchers()
     return list;
 }
 
-class TRubberBand : public QWidget
-{
-public:
-    explicit TRubberBand(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        TRuntimeComponentMover::MarkDecoration(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QPen pen(Qt::black);
-        pen.setStyle(Qt::DotLine);
-        painter.setPen(pen);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
 
 QRect screenRect(const QWidget *w)
 {
@@ -245,7 +227,7 @@ void TMouseClickCatcher::ShowRubberBand()
     if (!m_parentControl)
         return;
     if (!m_rubberWidget)
-        m_rubberWidget = new TRubberBand(m_parentControl);
+        m_rubberWidget = new TDottedFrame(m_parentControl);
     m_rubberWidget->setGeometry(RubberBandRect());
     m_rubberWidget->show();
     m_rubberWidget->raise();

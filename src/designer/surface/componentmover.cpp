@@ -1,7 +1,8 @@
 #include "designer/surface/componentmover.h"
 
+#include "designer/surface/dottedframe.h"
+
 #include "designer/engine/elementsettings.h"
-#include "report/report.h"
 #include "report/basepanel.h"
 #include "report/printable.h"
 #include "report/report.h"
@@ -21,28 +22,6 @@ namespace korvel {
 namespace {
 
 const char *const DecorationMark = "korvelDesignDecoration";
-
-// The dotted rectangle a drag would give; drawn over the elements, never
-// in the way of the mouse.
-class TDottedOutline : public QWidget
-{
-public:
-    explicit TDottedOutline(QWidget *parent) : QWidget(parent)
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        TRuntimeComponentMover::MarkDecoration(this);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        QPen pen(Qt::black);
-        pen.setStyle(Qt::DotLine);
-        painter.setPen(pen);
-        painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    }
-};
 
 qint64 steadyMilliseconds()
 {
@@ -698,7 +677,7 @@ void TRuntimeComponentMover::ShowOutline(const QRect &r)
         return;
     m_outline = r.adjusted(2, 2, -3, -3);
     if (!m_outlineWidget)
-        m_outlineWidget = new TDottedOutline(parent);
+        m_outlineWidget = new TDottedFrame(parent);
     else if (m_outlineWidget->parentWidget() != parent)
         m_outlineWidget->setParent(parent);
     m_outlineWidget->setGeometry(m_outline);
