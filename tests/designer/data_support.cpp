@@ -1,6 +1,7 @@
 #include "data_support.h"
 
 #include "datasetup/datasetkinds.h"
+#include "designer/dialogs/dialogtoolkit.h"
 #include "platform/data/bdedatasets.h"
 #include "platform/formatsettings.h"
 #include "support/testsupport.h"
@@ -29,7 +30,8 @@ void DataSetupTest::SetUp()
     m_tableKind->SetMenuTitle(QStringLiteral("Tabel"));
     setupEditor = std::make_unique<TDataSetupEditor>(*host->editor);
     setupEditor->AttachToKinds();
-    SetDataDialogRunner([this](QDialog &dialog) -> int {
+    SetDialogRunner([this](QDialog *shown) -> int {
+        QDialog &dialog = *shown;
         dialogsSeen << dialog.windowTitle();
         if (m_steps.empty()) {
             ADD_FAILURE() << "no step for dialog " << dialog.metaObject()->className();
@@ -49,7 +51,7 @@ void DataSetupTest::SetUp()
 
 void DataSetupTest::TearDown()
 {
-    SetDataDialogRunner({});
+    SetDialogRunner({});
     EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " dialog step(s) not used";
     setupEditor.reset();
     host.reset();

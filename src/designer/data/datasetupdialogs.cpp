@@ -5,6 +5,7 @@
 #include "datasetup/runtimemessages.h"
 #include "datasetup/sqlfieldassistant.h"
 #include "designer/data/fielddialogs.h"
+#include "designer/dialogs/dialogtoolkit.h"
 #include "designer/data/querywizard.h"
 #include "designer/engine/componenteditor.h"
 #include "platform/data/bdedatasets.h"
@@ -33,12 +34,6 @@
 namespace korvel {
 
 namespace {
-
-TDataDialogRunner &runnerSlot()
-{
-    static TDataDialogRunner runner;
-    return runner;
-}
 
 struct TypeEntry { const char *name; TFieldType type; };
 const TypeEntry kParamTypes[] = {
@@ -100,15 +95,6 @@ QStringList tableChoices(const QString &database, const TDataSetupSettings &sett
 }
 
 } // namespace
-
-void SetDataDialogRunner(const TDataDialogRunner &runner) { runnerSlot() = runner; }
-
-int RunDataDialog(QDialog &dialog)
-{
-    if (runnerSlot())
-        return runnerSlot()(dialog);
-    return dialog.exec();
-}
 
 QStringList ParamTypeNames()
 {
@@ -461,7 +447,7 @@ bool TBDEQueryEditForm::EditParameters()
     }
     takeSqlIntoQuery();
     TQueryParamEditForm form(m_query, moduleOf(m_query), this);
-    return RunDataDialog(form) == QDialog::Accepted;
+    return RunDialog(&form) == QDialog::Accepted;
 }
 
 bool TBDEQueryEditForm::RunWizard()
@@ -626,7 +612,7 @@ bool TBDETableEditForm::EditLinkFields()
     probe.SetTableName(m_tableName->currentText());
     TDBSetupFieldlistForm form(fieldNamesOf(master->DataSet()), fieldNamesOf(&probe),
                                LinkPairs(m_masterFields, m_detailFields), this);
-    if (RunDataDialog(form) != QDialog::Accepted)
+    if (RunDialog(&form) != QDialog::Accepted)
         return false;
     m_masterFields = form.MasterFields();
     m_detailFields = form.DetailFields();
@@ -822,7 +808,7 @@ bool TDBSetupForm::EditSelectedFields()
     if (!dataSet)
         return false;
     TFieldPropertyForm form(dataSet, m_settings, this);
-    RunDataDialog(form);
+    RunDialog(&form);
     if (form.Changed())
         changed();
     fill();
@@ -865,7 +851,7 @@ void TDBSetupForm::ViewSelected()
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, &view, &QDialog::accept);
     view.resize(640, 400);
-    RunDataDialog(view);
+    RunDialog(&view);
     grid->SetDataSource(nullptr);
     fill();
 }
@@ -915,11 +901,11 @@ bool TDataSetupEditor::EditDataSet(TkrbaseDatasetInterface &, Component *, TData
 {
     if (auto *query = qobject_cast<TQuery *>(dataSet)) {
         TBDEQueryEditForm form(query, m_settings, m_parent);
-        return RunDataDialog(form) == QDialog::Accepted;
+        return RunDialog(&form) == QDialog::Accepted;
     }
     if (auto *table = qobject_cast<TTable *>(dataSet)) {
         TBDETableEditForm form(table, m_settings, m_parent);
-        return RunDataDialog(form) == QDialog::Accepted;
+        return RunDialog(&form) == QDialog::Accepted;
     }
     return false;
 }
@@ -940,7 +926,7 @@ bool EditDatasets(TRuntimeComponentEditor &editor, const TDataSetupSettings &set
         if (!kind->RuntimeEditor())
             kind->SetRuntimeEditor(&fallback);
     TDBSetupForm form(editor, settings, parent);
-    RunDataDialog(form);
+    RunDialog(&form);
     return form.Changed();
 }
 

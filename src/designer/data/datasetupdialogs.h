@@ -49,12 +49,6 @@ struct TDataSetupSettings
     std::function<void(const QString &message)> ShowStatus;
 };
 
-// Every data-setup dialog runs modally through this, so a test (or a
-// scripted run) can fill in a dialog and close it without a user. The
-// default runs exec().
-using TDataDialogRunner = std::function<int(QDialog &dialog)>;
-void SetDataDialogRunner(const TDataDialogRunner &runner);
-int RunDataDialog(QDialog &dialog);
 
 // Query parameter data types as the parameter dialog names them, in list order.
 QStringList ParamTypeNames();

@@ -1,6 +1,7 @@
 #include "designer/data/fielddialogs.h"
 
 #include "datasetup/datasetactions.h"
+#include "designer/dialogs/dialogtoolkit.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
 #include "platform/userprompt.h"
@@ -411,7 +412,7 @@ bool TFieldPropertyForm::AddDataFields()
         if (!persistent || !m_dataSet->FindField(def.Name))
             missing << def.Name;
     TFieldSelectForm form(missing, this);
-    if (RunDataDialog(form) != QDialog::Accepted || form.Chosen().isEmpty())
+    if (RunDialog(&form) != QDialog::Accepted || form.Chosen().isEmpty())
         return false;
     m_dataSet->Close();
     TField *last = nullptr;
@@ -445,7 +446,7 @@ bool TFieldPropertyForm::EditSelected()
     if (!f)
         return false;
     TFieldEditForm form(f, this);
-    if (RunDataDialog(form) != QDialog::Accepted)
+    if (RunDialog(&form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(f);
@@ -460,7 +461,7 @@ bool TFieldPropertyForm::AddLookupField()
     if (QObject *owner = m_dataSet->parent())
         sets = owner->findChildren<TDataSet *>(Qt::FindDirectChildrenOnly);
     TLookupFieldEditForm form(m_dataSet, sets, this);
-    if (RunDataDialog(form) != QDialog::Accepted)
+    if (RunDialog(&form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(form.CreatedField());
@@ -476,7 +477,7 @@ bool TFieldPropertyForm::AddCalcField()
     if (!ensurePersistent())
         return false;
     TCalcFieldEditForm form(m_dataSet, this);
-    if (RunDataDialog(form) != QDialog::Accepted)
+    if (RunDialog(&form) != QDialog::Accepted)
         return false;
     m_changed = true;
     fill(form.CreatedField());

@@ -1,6 +1,7 @@
 #include "designer/data/querywizard.h"
 
 #include "designer/data/datasetupdialogs.h"
+#include "designer/dialogs/dialogtoolkit.h"
 #include "platform/formatsettings.h"
 #include "platform/userprompt.h"
 
@@ -232,7 +233,7 @@ TkrdQueryWizard::TkrdQueryWizard(QObject *parent) : QObject(parent), m_settings(
 bool TkrdQueryWizard::Execute(QWidget *parent)
 {
     TWizQueryEditForm form(*this, parent);
-    if (RunDataDialog(form) != QDialog::Accepted)
+    if (RunDialog(&form) != QDialog::Accepted)
         return false;
     SQL = form.Result();
     return true;
