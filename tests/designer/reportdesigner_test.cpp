@@ -996,6 +996,29 @@ TEST_F(Designer, BandNamesArePaintedInTheBandNameColourOnlyWhenShown)
     EXPECT_EQ(redPixels(), 0);
 }
 
+TEST_F(Designer, ComponentFramesAreDrawnJustOutsideEveryElementWhileShown)
+{
+    const auto framePixels = [&] {
+        // The column just left of label A, over its height.
+        const QImage image = detail->grab().toImage();
+        int count = 0;
+        for (int y = a->y(); y < a->y() + a->height(); ++y) {
+            const QColor c = image.pixelColor(a->x() - 1, y);
+            count += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+        }
+        return count;
+    };
+    d->SetComponentFrameColor(0x0000FF); // red, as colours are stored
+    d->SetComponentFrameStyle(int(Qt::SolidLine));
+    EXPECT_EQ(framePixels(), 0);
+    d->SetShowComponentFrames(true);
+    EXPECT_EQ(framePixels(), a->height());
+    d->SetComponentFrameStyle(99);
+    EXPECT_EQ(d->ComponentFrameStyle(), int(Qt::DotLine));
+    d->SetShowComponentFrames(false);
+    EXPECT_EQ(framePixels(), 0);
+}
+
 // --- lifecycle -----------------------------------------------------------------------------------
 
 TEST(ReportDesignerLifecycle, ReferencesAreClearedWhenTheirControlsGo)

@@ -253,6 +253,25 @@ void TKRepDesigner::SetShowBandNames(bool on)
     RepaintBands();
 }
 
+void TKRepDesigner::SetShowComponentFrames(bool on)
+{
+    m_showComponentFrames = on;
+    RepaintBands();
+}
+
+void TKRepDesigner::SetComponentFrameColor(int colour)
+{
+    m_componentFrameColor = colour;
+    RepaintBands();
+}
+
+void TKRepDesigner::SetComponentFrameStyle(int style)
+{
+    // Only the pen styles a line can be drawn with; anything else is dotted.
+    m_componentFrameStyle = style >= int(Qt::SolidLine) && style <= int(Qt::DashDotDotLine) ? style : int(Qt::DotLine);
+    RepaintBands();
+}
+
 void TKRepDesigner::SetShowScriptIndicator(bool on)
 {
     m_showScriptIndicator = on;

@@ -95,10 +95,10 @@ public:
     void SetBandNameFont(const QFont &font);
     int BandNameColor() const override { return m_bandNameColor; }
     void SetBandNameColor(int colour);
-    int ComponentFrameColor() const { return m_componentFrameColor; }
-    void SetComponentFrameColor(int colour) { m_componentFrameColor = colour; }
-    int ComponentFrameStyle() const { return m_componentFrameStyle; }
-    void SetComponentFrameStyle(int style) { m_componentFrameStyle = style; }
+    int ComponentFrameColor() const override { return m_componentFrameColor; }
+    void SetComponentFrameColor(int colour);
+    int ComponentFrameStyle() const override { return m_componentFrameStyle; }
+    void SetComponentFrameStyle(int style);
     bool DatafieldsSorted() const { return m_datafieldsSorted; }
     void SetDatafieldsSorted(bool on) { m_datafieldsSorted = on; }
     QStringList DatasetDisplayLabels() const { return m_datasetDisplayLabels; }
@@ -115,8 +115,8 @@ public:
     void SetScriptEditByUser(bool on) { m_scriptEditByUser = on; }
     bool ShowBandNames() const override { return m_showBandNames; }
     void SetShowBandNames(bool on);
-    bool ShowComponentFrames() const { return m_showComponentFrames; }
-    void SetShowComponentFrames(bool on) { m_showComponentFrames = on; }
+    bool ShowComponentFrames() const override { return m_showComponentFrames; }
+    void SetShowComponentFrames(bool on);
     bool ShowDatafieldListbox() const { return m_showDatafieldListbox; }
     void SetShowDatafieldListbox(bool on);
     bool ShowScriptIndicator() const { return m_showScriptIndicator; }

@@ -3,6 +3,7 @@
 #include "report/design/designowner.h"
 #include "report/design/designreport.h"
 #include "report/elements/image.h"
+#include "report/printable.h"
 #include "report/report.h"
 #include "script/scriptinterpreter.h"
 
@@ -116,6 +117,16 @@ void TKRDesignBandSettings::PaintDecorations(QPainter &painter)
         const TColor textColour = TColor(owner->BandNameColor());
         painter.setPen(ToQColor(textColour == m_band->Color() ? clWhite : textColour));
         painter.drawText(1, 1 + QFontMetrics(font).ascent(), m_band->objectName());
+    }
+    if (owner->ShowComponentFrames()) {
+        QPen pen(ToQColor(TColor(owner->ComponentFrameColor())));
+        pen.setStyle(Qt::PenStyle(owner->ComponentFrameStyle()));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        // Just outside each element: the element paints over its own area.
+        for (QObject *child : m_band->children())
+            if (auto *element = qobject_cast<TKRPrintable *>(child); element && element->isVisible())
+                painter.drawRect(element->geometry().adjusted(-1, -1, 0, 0));
     }
     if (owner->ShowScriptMarkers() && ScriptSections::HasElement(designReport->Script(), m_band->objectName())) {
         QFont font(QStringLiteral("Arial"));

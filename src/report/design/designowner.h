@@ -46,6 +46,11 @@ public:
         return font;
     }
     virtual int BandNameColor() const { return 0; }
+    // A frame around every element of a band, in a TColor and a Qt pen
+    // style, so that empty or white elements can be found on the page.
+    virtual bool ShowComponentFrames() const { return false; }
+    virtual int ComponentFrameColor() const { return 0x808080; }
+    virtual int ComponentFrameStyle() const { return 3; } // Qt::DotLine
 };
 
 } // namespace korvel
