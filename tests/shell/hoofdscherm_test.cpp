@@ -9,6 +9,8 @@
 #include "datasetup/datasetkinds.h"
 #include "storage/krdloader.h"
 #include "storage/reportdialog.h"
+#include "designer/window/designerform.h"
+#include "platform/userprompt.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
@@ -16,7 +18,9 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -302,7 +306,39 @@ TEST(MainWindowButtons, OpenAsksForAFileAndCancelDoesNothing)
     w.chooseReportFile = [] { return QStringLiteral("/r/FACTUUR.KR3"); };
     w.SpeedButton3->click();
     EXPECT_EQ(dialog->shown, QStringList{"/r/FACTUUR.KR3"});
-    EXPECT_EQ(w.ReportDesignerDialog1->EditReport("Naamloos.kr3", true), 1);
+}
+
+TEST(MainWindowButtons, RapportGeneratorOpensTheDesignerMaximisedOnAnUntitledReport)
+{
+    ProgramFolder folder;
+    RecordingPrompt prompt;
+    setUserPrompt(&prompt);
+    InstallDesignerWindow();
+    THoofdscherm w(folder.environment());
+    w.show();
+    QString caption;
+    bool maximised = false, untitled = false, modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TReportDesignerForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        caption = form->windowTitle();
+        maximised = form->windowState() & Qt::WindowMaximized;
+        untitled = form->CurrentFileName().isEmpty();
+        modal = form->isModal();
+        form->close();
+    });
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("Velto Korvel® Rapportgenerator - Naamloos"));
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(untitled);
+    EXPECT_TRUE(modal);
+    // Back in the main window, nothing of the designer left open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.findChildren<TReportDesignerForm *>().isEmpty());
+    TReportDesignerDialog::SetDesignerWindow({});
+    setUserPrompt(nullptr);
 }
 
 struct TimerCase
