@@ -174,6 +174,26 @@ TEST_F(WindowFixture, PropertyBarHintsSizesAndGeometry)
     EXPECT_EQ(form->ScrollBox2->height(), 15);
 }
 
+TEST_F(WindowFixture, PalettePlacementFollowsTheWindowHeight)
+{
+    // 20 buttons need 20 + 29 * 20 = 600 pixels and 120 more for the rest.
+    const struct { int height; bool top; } cases[] = {{700, true}, {719, true}, {720, false}, {1024, false}};
+    for (const auto &c : cases) {
+        form->ArrangePalette(c.height);
+        EXPECT_EQ(form->PaletteAtTop(), c.top) << c.height;
+        EXPECT_EQ(form->MenuAction("TopElementPanelMI")->isChecked(), c.top) << c.height;
+        EXPECT_EQ(form->MenuAction("LeftElementPanelMI")->isChecked(), !c.top) << c.height;
+        for (int k = 0; k < DesignerPaletteButtons().size(); ++k) {
+            const QPoint at = form->Button(QString::fromLatin1(DesignerPaletteButtons()[k].name))->pos();
+            EXPECT_EQ(at, c.top ? QPoint(8 + 29 * k, 6) : QPoint(6, 8 + 28 * k)) << c.height << " button " << k;
+        }
+        if (c.top)
+            EXPECT_EQ(form->ElementPanel->maximumHeight(), 38);
+        else
+            EXPECT_EQ(form->ElementPanel->maximumWidth(), 39);
+    }
+}
+
 TEST_F(WindowFixture, SaveOfAnUntitledReportAsksForANameInRapporten)
 {
     form->KRepDesigner1->MarkModified(true);

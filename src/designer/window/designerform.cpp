@@ -260,7 +260,7 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     PropertyPanel->setFixedHeight(36);
     layout->addWidget(PropertyPanel);
 
-    auto *middle = new QHBoxLayout;
+    auto *middle = m_middle = new QHBoxLayout;
     middle->setContentsMargins(0, 0, 0, 0);
     middle->setSpacing(0);
     ElementPanel = new QFrame(this);
@@ -327,8 +327,8 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     KRepDesigner1->SetEditingEnabled(true);
 
     ReadSettings();
-    ArrangePalette();
     setWindowState(Qt::WindowMaximized);
+    ArrangePalette();
 }
 
 TReportDesignerForm::~TReportDesignerForm()
@@ -605,9 +605,37 @@ void TReportDesignerForm::BuildPalette()
         commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
     }
     Button(QStringLiteral("NormalSpeedButton"))->setChecked(true);
+
+    auto *popup = new QMenu(ElementPanel);
+    popup->setObjectName(QStringLiteral("ElementPanelPopupMenu"));
+    QAction *top = popup->addAction(QStringLiteral("Boven"));
+    top->setObjectName(QStringLiteral("TopElementPanelMI"));
+    top->setCheckable(true);
+    connect(top, &QAction::triggered, this, [this] { ArrangePalette(0); });
+    QAction *left = popup->addAction(QStringLiteral("Links"));
+    left->setObjectName(QStringLiteral("LeftElementPanelMI"));
+    left->setCheckable(true);
+    connect(left, &QAction::triggered, this, [this] { ArrangePalette(QWIDGETSIZE_MAX); });
+    popup->addSeparator();
+    QAction *visible = popup->addAction(QStringLiteral("Zichtbaar"));
+    visible->setCheckable(true);
+    visible->setChecked(true);
+    connect(visible, &QAction::triggered, this, [this](bool on) {
+        if (QAction *a = MenuAction(QStringLiteral("Elementtoolbar1")))
+            a->setChecked(on);
+    });
+    ElementPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ElementPanel, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(ElementPanel->mapToGlobal(at)); });
 }
 
 void TReportDesignerForm::ArrangePalette()
+{
+    const bool maximised = (windowState() & Qt::WindowMaximized) && screen();
+    ArrangePalette(maximised ? screen()->geometry().height() : height());
+}
+
+void TReportDesignerForm::ArrangePalette(int windowHeight)
 {
     QList<QToolButton *> visible;
     for (const TDesignerButtonText &b : DesignerPaletteButtons()) {
@@ -616,22 +644,29 @@ void TReportDesignerForm::ArrangePalette()
             visible.append(button);
     }
     const int needed = 20 + 29 * int(visible.size());
-    const int available = (windowState() & Qt::WindowMaximized) && screen() ? screen()->geometry().height() : height();
-    const bool top = available < needed + 120;
-    auto *layout = static_cast<QVBoxLayout *>(this->layout());
-    if (top) {
-        layout->insertWidget(layout->indexOf(PropertyPanel), ElementPanel);
-        ElementPanel->setFixedSize(QWIDGETSIZE_MAX, 38);
-        ElementPanel->setMinimumWidth(0);
+    m_paletteAtTop = windowHeight < needed + 120;
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    if (m_paletteAtTop) {
+        m_middle->removeWidget(ElementPanel);
+        outer->removeWidget(ElementPanel);
+        outer->insertWidget(outer->indexOf(PropertyPanel), ElementPanel);
+        ElementPanel->setMinimumSize(0, 38);
+        ElementPanel->setMaximumSize(QWIDGETSIZE_MAX, 38);
         for (int k = 0; k < visible.size(); ++k)
             visible[k]->move(8 + 29 * k, 6);
     } else {
-        ElementPanel->setFixedWidth(39);
-        ElementPanel->setMinimumHeight(0);
-        ElementPanel->setMaximumHeight(QWIDGETSIZE_MAX);
+        outer->removeWidget(ElementPanel);
+        m_middle->removeWidget(ElementPanel);
+        m_middle->insertWidget(0, ElementPanel);
+        ElementPanel->setMinimumSize(39, 0);
+        ElementPanel->setMaximumSize(39, QWIDGETSIZE_MAX);
         for (int k = 0; k < visible.size(); ++k)
             visible[k]->move(6, 8 + 28 * k);
     }
+    if (QAction *a = MenuAction(QStringLiteral("TopElementPanelMI")))
+        a->setChecked(m_paletteAtTop);
+    if (QAction *a = MenuAction(QStringLiteral("LeftElementPanelMI")))
+        a->setChecked(!m_paletteAtTop);
 }
 
 void TReportDesignerForm::BuildStatusBar()
@@ -970,6 +1005,11 @@ void TReportDesignerForm::WriteSettings() const
 void TReportDesignerForm::ApplyDialogSettings(const TReportDesignerDialog &dialog)
 {
     KRepDesigner1->ApplyDialogSettings(dialog);
+    // The report's datasets are found where the viewer finds them, so a
+    // report opened and saved keeps its references to them.
+    KRepDesigner1->SetUseDatamodules(dialog.UseDataModules);
+    if (dialog.UseCurrentDatasets)
+        KRepDesigner1->SetDatasetOwner(dialog.parent());
     const bool datasets = dialog.UserSettings.testFlag(TReportDesignerDialog::AllowDatasetEdit);
     MenuAction(QStringLiteral("Databases1"))->setVisible(datasets);
     MenuAction(QStringLiteral("DatasetSeparator"))->setVisible(datasets);

@@ -9,6 +9,7 @@
 #include <functional>
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -102,6 +103,12 @@ public:
     void WriteSettings() const;
     QStringList RecentFiles() const { return m_recent; }
 
+    // The palette goes to the top when the window (the screen, when
+    // maximised) is too low for a column of its buttons.
+    void ArrangePalette();
+    void ArrangePalette(int windowHeight);
+    bool PaletteAtTop() const { return m_paletteAtTop; }
+
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -119,7 +126,6 @@ private:
     bool AskForSaveName(QString &name);
     void Remember(const QString &name);
     void RebuildRecentMenu();
-    void ArrangePalette();
     bool ConfirmClose();
 
     QString m_programFolder;
@@ -128,6 +134,8 @@ private:
     QMenu *m_fileMenu = nullptr;
     QList<QAction *> m_recentActions;
     bool m_closing = false;
+    bool m_paletteAtTop = false;
+    QHBoxLayout *m_middle = nullptr;
     bool m_activated = false;
 };
 
