@@ -19,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
+#include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -219,8 +221,10 @@ TEST_F(WindowFixture, AFailedOpenLeavesThePreviousReportNameAndCaption)
     const QString good = copyDemo(QStringLiteral("Omzet.KR3"));
     ASSERT_TRUE(form->OpenReport(good));
     form->KRepDesigner1->MarkModified(true);
+    form->UpdateCaption();
     const QByteArray before = form->KRepDesigner1->SaveReportBytes();
     const QString caption = form->windowTitle();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral(" *")));
     const QString damaged = test::writeFile(folder, QStringLiteral("Kapot.KR3"), read(good).left(3000));
     prompt.answers = {UserPrompt::Answer::Yes}; // go on without saving
     EXPECT_FALSE(form->OpenReport(damaged));
@@ -308,6 +312,35 @@ TEST_F(WindowFixture, SettingsFileWrittenAtCloseAndReadBackIgnoringValuesOutOfRa
     EXPECT_EQ(int(again.KorvelReport->Units()), 0);
     EXPECT_EQ(again.RecentFiles(), QStringList{path("Oud.KR3")});
     EXPECT_EQ(again.KRepDesigner1->UndoLevels(), 50);
+}
+
+TEST_F(WindowFixture, CaptionShowsAStarWhileModified)
+{
+    form->KRepDesigner1->MarkModified(true);
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), TReportDesignerForm::StoredCaption + QStringLiteral(" *"));
+    prompt.files = {path("Rapporten/Ster.KR3")};
+    ASSERT_TRUE(form->SaveReport());
+    EXPECT_EQ(form->windowTitle(), QDir::toNativeSeparators(path("Rapporten/Ster.KR3")));
+}
+
+// Pictures of the window for a person to look at: KORVEL_SHOTS names the
+// folder; without it nothing is taken.
+TEST_F(WindowFixture, ScreenshotsWhenAFolderIsNamed)
+{
+    const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KORVEL_SHOTS not set";
+    QDir().mkpath(shots);
+    prompt.answers = {UserPrompt::Answer::Yes};
+    ASSERT_TRUE(form->OpenReport(copyDemo(QStringLiteral("Omzet.KR3"))));
+    form->show();
+    form->ArrangePalette();
+    QTest::qWait(500);
+    const QString size = QStringLiteral("%1x%2").arg(form->screen()->geometry().width()).arg(
+        form->screen()->geometry().height());
+    EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("designer-%1.png").arg(size))));
+    form->KRepDesigner1->SetModified(false);
 }
 
 TEST(DesignerRegistration, TheReportDialogOpensTheRegisteredWindowModallyOnAnUntitledReport)

@@ -326,6 +326,13 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     KRepDesigner1->ConnectSlots();
     KRepDesigner1->SetEditingEnabled(true);
 
+    // The engine marks changes in many places; the caption's "*" follows
+    // them without each of them having to tell the window.
+    auto *captionTimer = new QTimer(this);
+    captionTimer->setInterval(250);
+    connect(captionTimer, &QTimer::timeout, this, &TReportDesignerForm::UpdateCaption);
+    captionTimer->start();
+
     ReadSettings();
     setWindowState(Qt::WindowMaximized);
     ArrangePalette();
@@ -711,7 +718,10 @@ void TReportDesignerForm::SetCurrentFileName(const QString &name)
 void TReportDesignerForm::UpdateCaption()
 {
     QString caption = m_fileName.isEmpty() ? StoredCaption : QDir::toNativeSeparators(m_fileName);
-    setWindowTitle(caption);
+    if (KRepDesigner1 && KRepDesigner1->Modified())
+        caption += QStringLiteral(" *");
+    if (caption != windowTitle())
+        setWindowTitle(caption);
 }
 
 void TReportDesignerForm::ShowError(const QString &text)

@@ -83,6 +83,8 @@ public:
     void SetCurrentFileName(const QString &name);
     // Where an untitled report is offered to be saved.
     QString ReportsFolder() const;
+    // The file's name (the stored caption while untitled), " *" while modified.
+    void UpdateCaption();
 
     QToolButton *Button(const QString &name) const;
     QAction *MenuAction(const QString &objectName) const;
@@ -120,7 +122,6 @@ private:
     void BuildPropertyBar();
     void BuildPalette();
     void BuildStatusBar();
-    void UpdateCaption();
     void ShowError(const QString &text);
     bool SaveUnder(const QString &fileName);
     bool AskForSaveName(QString &name);
