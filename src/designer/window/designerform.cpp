@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,45 @@ protected:
 private:
     TKRepDesigner *m_designer;
 };
+
+// The buttons have no pictures of their own yet: a short word keeps each
+// one recognisable, the hint says the rest.
+QString ButtonWord(const QString &name)
+{
+    static const QHash<QString, QString> words = {
+        {"NewSpeedButton", "Nw"}, {"LoadSpeedButton", "Op"}, {"SaveSpeedButton", "Bw"},
+        {"PrintSpeedButton", "Af"}, {"PreviewSpeedButton", "Bk"}, {"CutSpeedButton", "Kn"},
+        {"CopySpeedButton", "Ko"}, {"PasteSpeedButton", "Pl"}, {"BringToFrontButton", "Vr"},
+        {"SendToBackButton", "Ac"}, {"LeftButton", "|←"}, {"CenterHorizontalButton", "↔"},
+        {"RightButton", "→|"}, {"HorizontalEqualButton", "=↔"}, {"ParentCenterHorizontalButton", "⇤⇥"},
+        {"TopButton", "↑"}, {"CenterVerticalButton", "↕"}, {"BottomButton", "↓"},
+        {"VerticalEqualButton", "=↕"}, {"ParentCenterVerticalButton", "↨"}, {"SpeedButton7", "X"},
+        {"NormalSpeedButton", "↖"}, {"BandSpeedButton", "Bd"}, {"ChildSpeedbutton", "Rb"},
+        {"SubdetailSpeedButton", "Sd"}, {"GroupSpeedButton", "Gr"}, {"LabelSpeedButton", "A"},
+        {"MemoSpeedButton", "Me"}, {"ImageSpeedButton", "Fg"}, {"ShapeSpeedButton", "□"},
+        {"SysdataSpeedButton", "Sy"}, {"DBTextSpeedButton", "Dv"}, {"DBImageSpeedButton", "DF"},
+        {"ExpressionSpeedButton", "Ex"}, {"RichtextSpeedButton", "Rt"}, {"DBRichtextSpeedButton", "DR"},
+        {"TeechartSpeedButton", "Gf"}, {"DBBarcodeSpeedButton", "DB"}, {"BarcodeSpeedButton", "Bc"},
+        {"CheckboxSpeedButton", "☑"}, {"GridSpeedButton", "#"}, {"BoldSpeedButton", "V"},
+        {"ItalicSpeedButton", "I"}, {"UnderlineSpeedButton", "O"}, {"TextLeftAlignButton", "≡<"},
+        {"TextCenterAlignButton", "≡"}, {"TextRightAlignButton", ">≡"}, {"FontColorSpeedbutton", "Kl"},
+        {"FrameSpeedButton", "▢"},
+    };
+    return words.value(name);
+}
+
+QToolButton *MakeButton(QWidget *parent, const char *name, const char *hint)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(QString::fromUtf8(hint));
+    button->setText(ButtonWord(button->objectName()));
+    QFont font = button->font();
+    font.setPointSize(7);
+    button->setFont(font);
+    button->setFixedSize(25, 25);
+    return button;
+}
 
 TDialogSettings DialogSettingsOf(const TKRepDesigner &designer)
 {
@@ -518,11 +558,7 @@ void TReportDesignerForm::BuildToolbar()
     row->setSpacing(1);
     TKRSpeedButtons *commandSlots = KRepDesigner1->SpeedButtons();
     for (const TDesignerButtonText &b : DesignerToolbarButtons()) {
-        auto *button = new QToolButton(ToolbarPanel);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setToolTip(QString::fromUtf8(b.hint));
-        button->setAutoRaise(true);
-        button->setFixedSize(25, 25);
+        QToolButton *button = MakeButton(ToolbarPanel, b.name, b.hint);
         row->addWidget(button);
         if (*b.slot)
             commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
@@ -579,11 +615,7 @@ void TReportDesignerForm::BuildPropertyBar()
         {"FrameSpeedButton", "Stel kader in", ""},
     };
     for (const auto &b : buttons) {
-        auto *button = new QToolButton(PropertyPanel);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setToolTip(QString::fromUtf8(b.hint));
-        button->setAutoRaise(true);
-        button->setFixedSize(25, 25);
+        QToolButton *button = MakeButton(PropertyPanel, b.name, b.hint);
         row->addWidget(button);
         if (*b.slot)
             commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
@@ -601,13 +633,9 @@ void TReportDesignerForm::BuildPalette()
     TKRSpeedButtons *commandSlots = KRepDesigner1->SpeedButtons();
     auto *filter = new TToolButtonShiftFilter(KRepDesigner1, this);
     for (const TDesignerButtonText &b : DesignerPaletteButtons()) {
-        auto *button = new QToolButton(ElementPanel);
-        button->setObjectName(QString::fromLatin1(b.name));
-        button->setToolTip(QString::fromUtf8(b.hint));
+        QToolButton *button = MakeButton(ElementPanel, b.name, b.hint);
         button->setCheckable(true);
         button->setAutoExclusive(true);
-        button->setAutoRaise(true);
-        button->setFixedSize(25, 25);
         button->installEventFilter(filter);
         commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
     }
