@@ -3,6 +3,7 @@
 
 #include "designer/engine/insertkinds.h"
 #include "designer/engine/reportdesigner.h"
+#include "designer/surface/componentmover.h"
 #include "designer/window/designerform.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
@@ -340,6 +341,42 @@ TEST_F(WindowFixture, ScreenshotsWhenAFolderIsNamed)
     const QString size = QStringLiteral("%1x%2").arg(form->screen()->geometry().width()).arg(
         form->screen()->geometry().height());
     EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("designer-%1.png").arg(size))));
+    form->KRepDesigner1->SetModified(false);
+}
+
+TEST_F(WindowFixture, ALabelMovedFiveStepsRightChangesOnlyItsPosition)
+{
+    prompt.answers = {UserPrompt::Answer::Yes};
+    ASSERT_TRUE(form->OpenReport(copyDemo(QStringLiteral("Omzet.KR3"))));
+    form->KRepDesigner1->SetKeyboardMoveX(1);
+    prompt.files = {path("Rapporten/Voor.KR3")};
+    ASSERT_TRUE(form->SaveReportAs());
+    auto *label = form->KorvelReport->findChild<QWidget *>(QStringLiteral("Kop1"));
+    ASSERT_NE(label, nullptr);
+    const int left = label->x();
+    form->show();
+    form->KRepDesigner1->SelectElement(label);
+    // The arrow keys belong to the selection frame.
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(form->KRepDesigner1->Mover(), Qt::Key_Right);
+    EXPECT_EQ(label->x(), left + 5);
+    EXPECT_TRUE(form->KRepDesigner1->Modified());
+    prompt.files = {path("Rapporten/Na.KR3")};
+    ASSERT_TRUE(form->SaveReportAs());
+    const QList<QByteArray> before = read(path("Rapporten/Voor.KR3")).split('\n');
+    const QList<QByteArray> after = read(path("Rapporten/Na.KR3")).split('\n');
+    ASSERT_EQ(before.size(), after.size());
+    QStringList changed;
+    for (int i = 0; i < before.size(); ++i)
+        if (before[i] != after[i])
+            changed << QString::fromLatin1(before[i].trimmed() + " -> " + after[i].trimmed());
+    ASSERT_EQ(changed.size(), 2) << changed.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(changed[0], QStringLiteral("Left = %1 -> Left = %2").arg(left).arg(left + 5));
+    // The label's left edge in tenths of a millimetre follows: 5 pixels at
+    // 96 per inch.
+    const QStringList values = changed[1].split(QStringLiteral(" -> "));
+    ASSERT_EQ(values.size(), 2) << changed[1].toStdString();
+    EXPECT_NEAR(values[1].toDouble() - values[0].toDouble(), 5 * 254.0 / 96, 1.0) << changed[1].toStdString();
     form->KRepDesigner1->SetModified(false);
 }
 
