@@ -380,6 +380,31 @@ TEST_F(WindowFixture, ALabelMovedFiveStepsRightChangesOnlyItsPosition)
     form->KRepDesigner1->SetModified(false);
 }
 
+TEST(RecentFiles, LongNamesLoseTrailingFolders)
+{
+    const struct { const char *full, *shown; } cases[] = {
+        {"/srv/Rapporten/Maandelijks/Omzet.kr3", "/srv/Rapporten/.../Omzet.kr3"},
+        {"/r/Omzet.kr3", "/r/Omzet.kr3"},
+        {"/Rapporten/Maandelijks/Jaar/Omzet.kr3", "/Rapporten/.../Omzet.kr3"},
+        {"Eenzeerlangebestandsnaamzonderpad.kr3", "Eenzeerlangebestandsnaamzonderpad.kr3"},
+        {"/Eenzeerlangebestandsnaam_in_de_wortel.kr3", "/Eenzeerlangebestandsnaam_in_de_wortel.kr3"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShortenedHistoryName(QString::fromLatin1(c.full)), QString::fromLatin1(c.shown)) << c.full;
+}
+
+TEST_F(WindowFixture, RecentMenuListsSavedFilesShortened)
+{
+    QDir(folder.path()).mkpath(QStringLiteral("Rapporten/Maandelijks/Jaarlijks"));
+    const QString deep = path("Rapporten/Maandelijks/Jaarlijks/Omzet.KR3");
+    prompt.files = {deep};
+    ASSERT_TRUE(form->SaveReportAs());
+    QAction *first = form->MenuAction(QStringLiteral("History1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->text(), QStringLiteral("&1 ") + ShortenedHistoryName(deep));
+    EXPECT_TRUE(first->text().contains(QStringLiteral("/.../Omzet.KR3")));
+}
+
 TEST(DesignerRegistration, TheReportDialogOpensTheRegisteredWindowModallyOnAnUntitledReport)
 {
     test::prepareEngineClasses();

@@ -259,6 +259,24 @@ QStringList DesignerWindowMessages()
     return table;
 }
 
+QString ShortenedHistoryName(const QString &fileName)
+{
+    const qsizetype cut = fileName.lastIndexOf(QLatin1Char('/'));
+    if (fileName.size() < 26 || cut < 0)
+        return fileName;
+    QString folder = fileName.left(cut);
+    const QString name = fileName.mid(cut + 1);
+    bool dropped = false;
+    while (folder.size() + 1 + name.size() >= 26) {
+        const qsizetype up = folder.lastIndexOf(QLatin1Char('/'));
+        if (up < 0)
+            break;
+        folder = folder.left(up);
+        dropped = true;
+    }
+    return dropped ? folder + QStringLiteral("/.../") + name : fileName;
+}
+
 TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &programFolder)
     : QDialog(parent), Component(this),
       m_programFolder(programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder)
@@ -778,7 +796,7 @@ void TReportDesignerForm::RebuildRecentMenu()
     m_recentActions.append(separator);
     for (int i = 0; i < m_recent.size(); ++i) {
         const QString name = m_recent.at(i);
-        QAction *a = m_fileMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(QDir::toNativeSeparators(name)));
+        QAction *a = m_fileMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(ShortenedHistoryName(name)));
         a->setObjectName(QStringLiteral("History%1").arg(i + 1));
         connect(a, &QAction::triggered, this, [this, name] {
             if (OpenReport(name))

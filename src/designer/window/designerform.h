@@ -35,6 +35,9 @@ struct TDesignerButtonText
 };
 const QList<TDesignerButtonText> &DesignerToolbarButtons();
 const QList<TDesignerButtonText> &DesignerPaletteButtons();
+// A recent file as its menu shows it: from 26 characters on, trailing
+// folders give way to "..." until the rest is shorter.
+QString ShortenedHistoryName(const QString &fileName);
 // The window's message table (key=text lines), first line of a key counts.
 QStringList DesignerWindowMessages();
 
