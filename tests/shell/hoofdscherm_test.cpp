@@ -339,9 +339,10 @@ TEST(MainWindowDesigner, DemoReportsOpenedAndSavedUnchangedKeepEveryByte)
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << name;
         QByteArray saved = out.readAll();
-        // The one difference: the main window's report dialog holds a data
-        // module of that name already, and the loader keeps data module
-        // names unique in the program, so the designer's copy is numbered.
+        // The one difference: every report loader starts with a data module
+        // of that name, another loader of the program holds one already, and
+        // data module names are kept unique in the program, so the
+        // designer's copy is written numbered.
         EXPECT_TRUE(saved.contains("object RuntimeDatamodule1: TRuntimeDatamodule")) << name;
         saved.replace("RuntimeDatamodule1", "RuntimeDatamodule");
         int at = 0;
