@@ -1,6 +1,7 @@
 #include "shell/programentry.h"
 
 #include "datasetup/datareporthost.h"
+#include "designer/window/designerform.h"
 #include "engine/engine.h"
 #include "preview/standardinterface.h"
 #include "report/design/classregistration.h"
@@ -78,6 +79,8 @@ int runProgram(int argc, char **argv)
     InstallStandardPreview();
     RegisterReportClasses();
     RegisterStorageClasses();
+    // "RAPPORT GENERATOR" opens the designer through the report dialog.
+    InstallDesignerWindow();
 
     ShellEnvironment environment;
     environment.executablePath = QCoreApplication::applicationFilePath();

@@ -205,8 +205,31 @@ void TReportDesignerDialog::setDefaultFileExtension(const QString &extension)
     m_defaultFileExtension = ext;
 }
 
-int TReportDesignerDialog::EditReport(const QString &, bool)
+namespace {
+TReportDesignerDialog::TDesignerWindow &designerWindow()
 {
+    static TReportDesignerDialog::TDesignerWindow window;
+    return window;
+}
+} // namespace
+
+void TReportDesignerDialog::SetDesignerWindow(TDesignerWindow window)
+{
+    designerWindow() = std::move(window);
+}
+
+bool TReportDesignerDialog::HasDesignerWindow()
+{
+    return bool(designerWindow());
+}
+
+int TReportDesignerDialog::EditReport(const QString &name, bool startNew)
+{
+    // A copy: the window may run a nested event loop while another
+    // registration replaces the function.
+    const TDesignerWindow window = designerWindow();
+    if (window)
+        window(*this, name, startNew);
     return 1;
 }
 

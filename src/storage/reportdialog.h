@@ -239,9 +239,15 @@ public:
     // characters); a missing dot is put in front.
     void setDefaultFileExtension(const QString &extension);
 
-    // Opens the designer on the named report; always 1. The designer
-    // window is not part of the program yet, so nothing opens.
+    // Opens the designer window on the named report and returns when it
+    // closes; always 1. Without a registered designer window nothing opens.
     int EditReport(const QString &name, bool startNew);
+
+    // The designer layer registers its window here at start-up, so that this
+    // layer never depends on it; an empty function unregisters.
+    using TDesignerWindow = std::function<int(TReportDesignerDialog &dialog, const QString &name, bool startNew)>;
+    static void SetDesignerWindow(TDesignerWindow window);
+    static bool HasDesignerWindow();
 
     QList<DefinedProperty> definedProperties() override;
 

@@ -9,14 +9,23 @@
 #include "datasetup/datasetkinds.h"
 #include "storage/krdloader.h"
 #include "storage/reportdialog.h"
+#include "designer/window/designerform.h"
+#include "designer/engine/reportdesigner.h"
+#include "engine/engine.h"
+#include "report/design/classregistration.h"
+#include "storage/fileparts.h"
+#include "platform/userprompt.h"
 #include "support/testsupport.h"
 
 #include <QCheckBox>
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
+#include <QApplication>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -302,7 +311,82 @@ TEST(MainWindowButtons, OpenAsksForAFileAndCancelDoesNothing)
     w.chooseReportFile = [] { return QStringLiteral("/r/FACTUUR.KR3"); };
     w.SpeedButton3->click();
     EXPECT_EQ(dialog->shown, QStringList{"/r/FACTUUR.KR3"});
-    EXPECT_EQ(w.ReportDesignerDialog1->EditReport("Naamloos.kr3", true), 1);
+}
+
+// With the main window's designer settings a demo report opened in the
+// designer and saved unchanged keeps every byte.
+TEST(MainWindowDesigner, DemoReportsOpenedAndSavedUnchangedKeepEveryByte)
+{
+    InstallReportEngine();
+    RegisterReportClasses();
+    RegisterStorageClasses();
+    ProgramFolder folder;
+    RecordingPrompt prompt;
+    setUserPrompt(&prompt);
+    THoofdscherm w(folder.environment());
+    for (const char *name : {"Bedrijven.KR3", "Omzet.KR3", "Chauffeursoverzicht.KR3", "Adresetiketten.KR3",
+                             "Script.KR3"}) {
+        const QString source = QDir::cleanPath(test::fixturePath(QStringLiteral("../../demo/reports/")
+                                                                 + QString::fromLatin1(name)));
+        QFile in(source);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly)) << name;
+        const QByteArray original = in.readAll();
+        const QString file = test::writeFile(folder.dir, QString::fromLatin1(name), original);
+        TReportDesignerForm form(&w, folder.dir.path());
+        form.ApplyDialogSettings(*w.ReportDesignerDialog1);
+        ASSERT_TRUE(form.OpenReport(file)) << name << (prompt.shown.isEmpty() ? "" : prompt.shown.last().text.toStdString());
+        ASSERT_TRUE(form.SaveReport()) << name;
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << name;
+        QByteArray saved = out.readAll();
+        // The one difference: every report loader starts with a data module
+        // of that name, another loader of the program holds one already, and
+        // data module names are kept unique in the program, so the
+        // designer's copy is written numbered.
+        EXPECT_TRUE(saved.contains("object RuntimeDatamodule1: TRuntimeDatamodule")) << name;
+        saved.replace("RuntimeDatamodule1", "RuntimeDatamodule");
+        int at = 0;
+        while (at < saved.size() && at < original.size() && saved[at] == original[at])
+            ++at;
+        EXPECT_EQ(saved == original, true) << name << " differs at byte " << at << ":\n"
+                                          << original.mid(qMax(0, at - 60), 160).toStdString() << "\n-- saved --\n"
+                                          << saved.mid(qMax(0, at - 60), 160).toStdString();
+        form.KRepDesigner1->SetModified(false);
+    }
+    setUserPrompt(nullptr);
+}
+
+TEST(MainWindowButtons, RapportGeneratorOpensTheDesignerMaximisedOnAnUntitledReport)
+{
+    ProgramFolder folder;
+    RecordingPrompt prompt;
+    setUserPrompt(&prompt);
+    InstallDesignerWindow();
+    THoofdscherm w(folder.environment());
+    w.show();
+    QString caption;
+    bool maximised = false, untitled = false, modal = false;
+    QTimer::singleShot(0, [&] {
+        auto *form = qobject_cast<TReportDesignerForm *>(QApplication::activeModalWidget());
+        if (!form)
+            return;
+        caption = form->windowTitle();
+        maximised = form->windowState() & Qt::WindowMaximized;
+        untitled = form->CurrentFileName().isEmpty();
+        modal = form->isModal();
+        form->close();
+    });
+    QTest::mouseClick(w.SpeedButton2, Qt::LeftButton);
+    EXPECT_EQ(caption, QStringLiteral("Velto Korvel® Rapportgenerator - Naamloos"));
+    EXPECT_TRUE(maximised);
+    EXPECT_TRUE(untitled);
+    EXPECT_TRUE(modal);
+    // Back in the main window, nothing of the designer left open.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(w.findChildren<TReportDesignerForm *>().isEmpty());
+    TReportDesignerDialog::SetDesignerWindow({});
+    setUserPrompt(nullptr);
 }
 
 struct TimerCase

@@ -290,8 +290,27 @@ TEST_F(ReportDialog, PreviewControlKeepsTheWindowAlive)
     EXPECT_EQ(viewingWindows(), 0);
 }
 
-TEST_F(ReportDialog, EditReportOpensNothingYet)
+TEST_F(ReportDialog, EditReportOpensTheRegisteredDesignerWindow)
 {
+    // Without a designer window nothing opens.
+    TReportDesignerDialog::SetDesignerWindow({});
     EXPECT_EQ(dialog->EditReport(QStringLiteral("Naamloos.kr3"), true), 1);
+    EXPECT_EQ(viewingWindows(), 0);
+
+    struct Call { TReportDesignerDialog *dialog; QString name; bool startNew; };
+    QList<Call> calls;
+    TReportDesignerDialog::SetDesignerWindow([&](TReportDesignerDialog &d, const QString &name, bool startNew) {
+        calls.append({&d, name, startNew});
+        return 0;
+    });
+    EXPECT_EQ(dialog->EditReport(QStringLiteral("Naamloos.kr3"), true), 1);
+    EXPECT_EQ(dialog->EditReport(QStringLiteral("/r/Omzet.KR3"), false), 1);
+    TReportDesignerDialog::SetDesignerWindow({});
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(calls[0].dialog, dialog);
+    EXPECT_EQ(calls[0].name, QStringLiteral("Naamloos.kr3"));
+    EXPECT_TRUE(calls[0].startNew);
+    EXPECT_EQ(calls[1].name, QStringLiteral("/r/Omzet.KR3"));
+    EXPECT_FALSE(calls[1].startNew);
     EXPECT_EQ(viewingWindows(), 0);
 }
