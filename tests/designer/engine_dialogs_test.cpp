@@ -58,6 +58,9 @@ TEST_F(DesignerWithDialogs, AChartInsertedWithItsDialogStaysAfterOkAndGoesAfterC
     ASSERT_EQ(charts().size(), 1);
     EXPECT_EQ(d->SelectionList(), QList<QWidget *>{charts().first()});
     d->Undo();
+    // Undo reads the report back: the band is a new object of the same name.
+    detail = qobject_cast<TKRDesignBand *>(host.findComponent(QStringLiteral("Detail")));
+    ASSERT_NE(detail, nullptr);
     EXPECT_TRUE(charts().isEmpty());
     EXPECT_EQ(host.Bytes(), before);
 
