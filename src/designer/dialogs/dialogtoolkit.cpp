@@ -25,7 +25,7 @@ namespace korvel {
 
 // --- messages ------------------------------------------------------------------------------------------------
 
-QStringList DialogMessageTable()
+QStringList PenAndBrushMessages()
 {
     return {
         QStringLiteral("BrushEmpty=geen"),
@@ -59,6 +59,12 @@ QStringList DialogMessageTable()
         QStringLiteral("PenStyleDashDotDot=\"onderbroken-punt-punt\" lijn"),
         QStringLiteral("PenStyleHiddenMark=verborgen markeringslijn"),
         QStringLiteral("PenStyleInsideFrame=inesloten kader"),
+    };
+}
+
+QStringList DialogMessageTable()
+{
+    return PenAndBrushMessages() + QStringList{
         QStringLiteral("Invalid componentname=Foutieve component naam !"),
         QStringLiteral("Invalid top, left, width or height value!=Invalid top, left, width or height value!"),
         QStringLiteral("None=(GEEN)"),

@@ -54,6 +54,9 @@ QString DialogMessage(const TDialogSettings &settings, const QString &key);
 // The built-in key=text lines of the dialogs (pen, brush, pen-mode lists,
 // picture alignment, "None", the option dialog's errors).
 QStringList DialogMessageTable();
+// The brush, pen-mode and pen-style captions (key=text lines) the dialogs'
+// lists and the designer window's message table share.
+QStringList PenAndBrushMessages();
 
 // --- typed-character filters -------------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 
 #include "designer/data/datasetupdialogs.h"
 #include "designer/dialogs/blockform.h"
+#include "designer/dialogs/dialogtoolkit.h"
 #include "designer/dialogs/optionsdialog.h"
 #include "designer/dialogs/propertydialogs.h"
 #include "designer/dialogs/scripteditor.h"
@@ -186,37 +187,9 @@ QStringList DesignerWindowMessages()
         QStringLiteral("Reportfile not found=Rapportbestand %s niet gevonden !"),
         QStringLiteral("Error in reportfile=Fout in rapport bestand !"),
         QStringLiteral("Write Error=Fout bij schrijven van %s !"),
-        QStringLiteral("BrushEmpty=geen"),
-        QStringLiteral("BrushSolid=vol"),
-        QStringLiteral("BrushCross=gekruist"),
-        QStringLiteral("BrushDiagCross=diagonaal gekruist"),
-        QStringLiteral("BrushDiagLinesBT=diagonale lijnen onder naar boven"),
-        QStringLiteral("BrushDiagLinesTB=diagonale lijnen boven naar onder"),
-        QStringLiteral("BrushHorLines=horizontale lijnen"),
-        QStringLiteral("BrushVertLines=verticale lijnen"),
-        QStringLiteral("PenMode1=standaard"),
-        QStringLiteral("PenMode2=altijd zwart"),
-        QStringLiteral("PenMode3=altijd wit"),
-        QStringLiteral("PenMode4=ongewijzigd"),
-        QStringLiteral("PenMode5=inverteer scherm kleur"),
-        QStringLiteral("PenMode6=inverteer pen kleur"),
-        QStringLiteral("PenMode7=combinatie van pen kleur en geinverteerd scherm kleur"),
-        QStringLiteral("PenMode8=algemene kleuren van pen en geinverteerd scherm kleur"),
-        QStringLiteral("PenMode9=combinatie van scherm kleur en geinverteerd pen kleur"),
-        QStringLiteral("PenMode10=algemene kleuren van scherm en geinverteerde pen kleur"),
-        QStringLiteral("PenMode11=combinatie van pen en scherm kleur"),
-        QStringLiteral("PenMode12=geinverteerde combinatie van pen en scherm kleur"),
-        QStringLiteral("PenMode13=algemene kleuren van pen en scherm kleur"),
-        QStringLiteral("PenMode14=geinverteerde algemene kleur van pen en scherm"),
-        QStringLiteral("PenMode15=kleuren van zowel pen als scherm"),
-        QStringLiteral("PenMode16=geinverteerde kleuren van zowel pen als scherm"),
-        QStringLiteral("PenStyleSolid=volle lijn"),
-        QStringLiteral("PenStyleDashed=onderbroken lijn"),
-        QStringLiteral("PenStyleDot=punt lijn"),
-        QStringLiteral("PenStyleDashDot=\"onderbroken-punt\" lijn"),
-        QStringLiteral("PenStyleDashDotDot=\"onderbroken-punt-punt\" lijn"),
-        QStringLiteral("PenStyleHiddenMark=verborgen markeringslijn"),
-        QStringLiteral("PenStyleInsideFrame=inesloten kader"),
+    };
+    table << PenAndBrushMessages();
+    table << QStringList{
         QStringLiteral("CalcFieldEditFormCaption=berekend veld van %s"),
         QStringLiteral("PropertyNotSet=[niet ingesteld]"),
         QStringLiteral("GraphicFrom=Grafisch van %s"),
