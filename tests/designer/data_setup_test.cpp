@@ -370,6 +370,14 @@ TEST_F(DataSetupTest, ExpressionSqlIsKeptAsMasterText)
     });
     RunDatasets([this](TDBSetupForm &form) { ChooseNew(form, QStringLiteral("Query")); });
     EXPECT_EQ(Module()->ExpressionSQLText(QStringLiteral("Ritten")), sql);
+    // The query itself runs the expanded text at once, not only after the
+    // report is loaded again.
+    auto *query = qobject_cast<TQuery *>(Module()->FindDataSet(QStringLiteral("Ritten")));
+    ASSERT_NE(query, nullptr);
+    EXPECT_EQ(query->SQL(), QStringList({QStringLiteral("select * from ritten"), QStringLiteral("where rit_id < 2")}));
+    EXPECT_NO_THROW(query->Open());
+    EXPECT_TRUE(query->Active());
+    query->Close();
     Expect<TBDEQueryEditForm>([sql](TBDEQueryEditForm &form) {
         EXPECT_EQ(form.SqlEdit()->toPlainText(), sql) << "the editor shows the master text";
         FillQuery(form, QStringLiteral("Ritten"), QStringLiteral("select * from ritten"));

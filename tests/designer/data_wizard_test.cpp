@@ -9,6 +9,8 @@
 #include "support/testsupport.h"
 
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -366,4 +368,46 @@ TEST_F(WizardWindowTest, UnreadableTableGivesTheSelectLineOnly)
     });
     ASSERT_TRUE(wizard.Execute());
     EXPECT_EQ(wizard.SQL, QStringList{QStringLiteral("select * from ritten q1")});
+}
+
+// The designer's language file renames the window's texts; the SQL page
+// still shows the statement under its new name.
+TEST_F(WizardWindowTest, LanguageFileReplacesTheTexts)
+{
+    QTemporaryDir dir;
+    const QString file = test::writeFile(dir, QStringLiteral("taal.lng"), "[WizQueryEditForm]\r\n"
+                          "WizQueryEditForm.Caption=Query assistant\r\n"
+                          "Notebook1.Item1=Table\r\n"
+                          "Notebook1.Item2=Sort order\r\n"
+                          "Notebook1.Item3=Filter\r\n"
+                          "Notebook1.Item4=Show SQL\r\n"
+                          "TableNameLabel.Caption=Table name:\r\n"
+                          "SortGroupBox2.Caption=&2. Index field:\r\n"
+                          "DescendingButton1.Caption=&Descending\r\n"
+                          "BoolOpComboBox1.Item1=AND\r\n"
+                          "BoolOpComboBox1.Item2=OR\r\n"
+                          "OkButton.Caption=Take over\r\n"
+                          "[OtherForm]\r\n"
+                          "CancelButton.Caption=Never\r\n");
+    wizard.LanguageFile = file;
+    wizard.SQL = {QStringLiteral("select * from klanten q1")};
+    Expect<TWizQueryEditForm>([](TWizQueryEditForm &form) {
+        EXPECT_EQ(form.windowTitle(), QStringLiteral("Query assistant"));
+        QStringList tabs;
+        for (int i = 0; i < form.Pages()->count(); ++i)
+            tabs << form.Pages()->tabText(i);
+        EXPECT_EQ(tabs, (QStringList{"Table", "Sort order", "Filter", "Show SQL"}));
+        EXPECT_EQ(form.findChild<QLabel *>(QStringLiteral("TableNameLabel"))->text(), QStringLiteral("Table name:"));
+        EXPECT_EQ(form.findChild<QGroupBox *>(QStringLiteral("SortGroupBox2"))->title(),
+                  QStringLiteral("&2. Index field:"));
+        EXPECT_EQ(form.DescendingButton(1)->text(), QStringLiteral("&Descending"));
+        EXPECT_EQ(form.BoolOpComboBox(1)->itemText(1), QStringLiteral("OR"));
+        EXPECT_EQ(form.OkButton()->text(), QStringLiteral("Take over"));
+        EXPECT_EQ(form.findChild<QPushButton *>(QStringLiteral("CancelButton"))->text(), QStringLiteral("Afbreken"))
+            << "another section's texts stay out";
+        form.Pages()->setCurrentIndex(3);
+        EXPECT_EQ(form.SQLMemo()->toPlainText(), QStringLiteral("select * from klanten q1"));
+        return int(QDialog::Rejected);
+    });
+    wizard.Execute();
 }

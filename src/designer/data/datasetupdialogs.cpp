@@ -1,6 +1,7 @@
 #include "designer/data/datasetupdialogs.h"
 
 #include "datasetup/datasetactions.h"
+#include "datasetup/expressionsql.h"
 #include "datasetup/runtimedatamodule.h"
 #include "datasetup/runtimemessages.h"
 #include "datasetup/sqlfieldassistant.h"
@@ -64,6 +65,23 @@ QStringList fieldNamesOf(TDataSet *dataSet)
     if (names.isEmpty())
         names = dataSet->GetFieldNames();
     return names;
+}
+
+// Expressions in SQL see the report's named expressions and the fields of
+// every dataset, as the loader's expansion does.
+std::function<QString(const QString &)> ReportSqlExpander(TRuntimeComponentEditor &editor)
+{
+    return [&editor](const QString &sql) {
+        TCustomKorvelRep *report = editor.ParentControl();
+        if (!report)
+            return ExpandExpressionSQL(sql, nullptr, nullptr);
+        TKRDataSetList dataSets = report->GatherDataSets();
+        if (TRuntimeDatamodule *module = editor.Datamodule())
+            for (TDataSet *ds : module->DataSets())
+                if (!dataSets.contains(ds))
+                    dataSets.append(ds);
+        return ExpandExpressionSQL(sql, report->Functions(), &dataSets);
+    };
 }
 
 TRuntimeDatamodule *moduleOf(TDataSet *dataSet)
@@ -410,9 +428,19 @@ TBDEQueryEditForm::TBDEQueryEditForm(TQuery *query, const TDataSetupSettings &se
     resize(520, 460);
 }
 
-void TBDEQueryEditForm::takeSqlIntoQuery()
+// The query runs the text with its %% expressions expanded, as it does
+// after loading; the master text is kept in the data module on OK.
+QString TBDEQueryEditForm::runnableSql() const
 {
     const QString text = m_sql->toPlainText();
+    if (!text.contains(QLatin1String("%%")))
+        return text;
+    return m_settings.ExpandSQL ? m_settings.ExpandSQL(text) : ExpandExpressionSQL(text, nullptr, nullptr);
+}
+
+void TBDEQueryEditForm::takeSqlIntoQuery()
+{
+    const QString text = runnableSql();
     if (m_query->SQLText() != text) {
         // A new text re-reads the parameters; those that keep their name
         // keep what the user set for them.
@@ -458,6 +486,7 @@ bool TBDEQueryEditForm::RunWizard()
         wizard.SQLSettings()->Assign(*m_settings.SQLSettings);
     const QString database = m_database->currentText();
     wizard.AvailableTables = tableChoices(database, m_settings);
+    wizard.LanguageFile = m_settings.LanguageFile;
     wizard.SQL = m_sql->toPlainText().split(QLatin1Char('\n'));
     QSqlDatabase db;
     try {
@@ -882,6 +911,8 @@ void TDBSetupForm::done(int result)
 TDataSetupEditor::TDataSetupEditor(TRuntimeComponentEditor &editor, TDataSetupSettings settings)
     : m_editor(editor), m_settings(std::move(settings))
 {
+    if (!m_settings.ExpandSQL)
+        m_settings.ExpandSQL = ReportSqlExpander(editor);
 }
 
 TDataSetupEditor::~TDataSetupEditor()

@@ -47,6 +47,11 @@ struct TDataSetupSettings
     // Told after every dataset change, for the window's status bar: the
     // change marks the report modified but cannot be undone.
     std::function<void(const QString &message)> ShowStatus;
+    // Expands the %% expressions of an SQL text for the query to run; the
+    // data setup fills it from the report being edited when empty.
+    std::function<QString(const QString &sql)> ExpandSQL;
+    // The designer's language file, for the query wizard's texts.
+    QString LanguageFile;
 };
 
 
@@ -177,6 +182,7 @@ public:
 
 private:
     void takeSqlIntoQuery();
+    QString runnableSql() const;
     void restore();
 
     TQuery *m_query;

@@ -230,9 +230,21 @@ TkrdQueryWizard::TkrdQueryWizard(QObject *parent) : QObject(parent), m_settings(
     m_settings->SetDelimiterType(TKRDatabaseSettings::delNoQuotes);
 }
 
+namespace {
+// The language file finds a text by its widget's name.
+template <typename W>
+W *named(W *widget, const QString &name)
+{
+    widget->setObjectName(name);
+    return widget;
+}
+} // namespace
+
 bool TkrdQueryWizard::Execute(QWidget *parent)
 {
     TWizQueryEditForm form(*this, parent);
+    if (!LanguageFile.isEmpty())
+        ApplyLanguageSection(&form, LanguageFile, QStringLiteral("WizQueryEditForm"));
     if (RunDialog(&form) != QDialog::Accepted)
         return false;
     SQL = form.Result();
@@ -247,13 +259,14 @@ TWizQueryEditForm::TWizQueryEditForm(TkrdQueryWizard &wizard, QWidget *parent) :
     setWindowTitle(QStringLiteral("SQL Wizard"));
     auto *layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("Notebook1"));
     layout->addWidget(m_tabs);
 
     // Tabel
     m_tablePage = new QWidget;
     {
         auto *v = new QVBoxLayout(m_tablePage);
-        v->addWidget(new QLabel(QStringLiteral("Tabel naam:"), m_tablePage));
+        v->addWidget(named(new QLabel(QStringLiteral("Tabel naam:"), m_tablePage), QStringLiteral("TableNameLabel")));
         m_table = new QComboBox(m_tablePage);
         m_table->setObjectName(QStringLiteral("TableNameComboBox"));
         v->addWidget(m_table);
@@ -263,15 +276,19 @@ TWizQueryEditForm::TWizQueryEditForm(TkrdQueryWizard &wizard, QWidget *parent) :
     auto *sortPage = new QWidget;
     {
         auto *v = new QVBoxLayout(sortPage);
-        v->addWidget(new QLabel(QStringLiteral("Selecteer de velden die gebruikt worden om de data te sorteren:"), sortPage));
+        v->addWidget(named(new QLabel(QStringLiteral("Selecteer de velden die gebruikt worden om de data te sorteren:"), sortPage),
+                           QStringLiteral("SortLabel")));
         for (int i = 0; i < 3; ++i) {
             auto *group = new QGroupBox(QStringLiteral("&%1. Index Veld:").arg(i + 1), sortPage);
+            group->setObjectName(QStringLiteral("SortGroupBox%1").arg(i + 1));
             auto *h = new QHBoxLayout(group);
             m_sort[i] = new QComboBox(group);
             m_sort[i]->setObjectName(QStringLiteral("SortFieldComboBox%1").arg(i + 1));
             m_sort[i]->addItem(QString());
             m_asc[i] = new QRadioButton(QStringLiteral("&Oplopend"), group);
             m_desc[i] = new QRadioButton(QStringLiteral("&Dalend"), group);
+            m_asc[i]->setObjectName(QStringLiteral("AscendingButton%1").arg(i + 1));
+            m_desc[i]->setObjectName(QStringLiteral("DescendingButton%1").arg(i + 1));
             m_asc[i]->setChecked(true);
             h->addWidget(m_sort[i], 1);
             h->addWidget(m_asc[i]);
@@ -284,12 +301,13 @@ TWizQueryEditForm::TWizQueryEditForm(TkrdQueryWizard &wizard, QWidget *parent) :
     auto *filterPage = new QWidget;
     {
         auto *v = new QVBoxLayout(filterPage);
-        v->addWidget(new QLabel(QStringLiteral("Set a filter if you don't want to use all data records for the report:"),
-                                filterPage));
+        v->addWidget(named(new QLabel(QStringLiteral("Set a filter if you don't want to use all data records for the report:"),
+                                      filterPage),
+                           QStringLiteral("FilterLabel")));
         auto *grid = new QGridLayout;
-        grid->addWidget(new QLabel(QStringLiteral("Veld Naam:"), filterPage), 0, 0);
-        grid->addWidget(new QLabel(QStringLiteral("Vergelijking:"), filterPage), 0, 1);
-        grid->addWidget(new QLabel(QStringLiteral("Waarde:"), filterPage), 0, 2);
+        grid->addWidget(named(new QLabel(QStringLiteral("Veld Naam:"), filterPage), QStringLiteral("FieldNameLabel")), 0, 0);
+        grid->addWidget(named(new QLabel(QStringLiteral("Vergelijking:"), filterPage), QStringLiteral("CompareLabel")), 0, 1);
+        grid->addWidget(named(new QLabel(QStringLiteral("Waarde:"), filterPage), QStringLiteral("ValueLabel")), 0, 2);
         for (int i = 0; i < 10; ++i) {
             m_field[i] = new QComboBox(filterPage);
             m_field[i]->setObjectName(QStringLiteral("FieldComboBox%1").arg(i + 1));
@@ -317,6 +335,7 @@ TWizQueryEditForm::TWizQueryEditForm(TkrdQueryWizard &wizard, QWidget *parent) :
     }
     // Bekijk SQL
     auto *sqlPage = new QWidget;
+    m_sqlPage = sqlPage;
     {
         auto *v = new QVBoxLayout(sqlPage);
         m_memo = new QPlainTextEdit(sqlPage);
@@ -341,7 +360,8 @@ TWizQueryEditForm::TWizQueryEditForm(TkrdQueryWizard &wizard, QWidget *parent) :
 
     auto *box = new QDialogButtonBox(this);
     m_ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    box->addButton(QStringLiteral("Afbreken"), QDialogButtonBox::RejectRole);
+    m_ok->setObjectName(QStringLiteral("OkButton"));
+    box->addButton(QStringLiteral("Afbreken"), QDialogButtonBox::RejectRole)->setObjectName(QStringLiteral("CancelButton"));
     layout->addWidget(box);
     connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -363,7 +383,8 @@ void TWizQueryEditForm::tabChanged(int index)
 {
     if (m_lastTab >= 0 && m_tabs->widget(m_lastTab) == m_tablePage)
         RefreshFieldLists();
-    if (m_tabs->tabText(index) == QLatin1String("Bekijk SQL"))
+    // By page, not by its text: the language file may rename the tab.
+    if (m_tabs->widget(index) == m_sqlPage)
         m_memo->setPlainText(Statement().Lines.join(QLatin1Char('\n')));
     m_lastTab = index;
 }

@@ -101,6 +101,9 @@ public:
     // The connection's driver, for quoting names; may be null.
     const QSqlDriver *Driver = nullptr;
     std::function<void(const QString &table, TkrdQueryWizardFields &fields)> OnGetTableFields;
+    // The designer's language file; its section "WizQueryEditForm" replaces
+    // the window's texts. Empty: the built-in texts.
+    QString LanguageFile;
 
     // Runs the window modally (through the data setup's dialog runner);
     // true on OK, and SQL then holds the new statement.
@@ -127,6 +130,7 @@ public:
     QComboBox *BoolOpComboBox(int i) const { return m_boolOp[i - 1]; }
     QPlainTextEdit *SQLMemo() const { return m_memo; }
     QPushButton *OkButton() const { return m_ok; }
+    QWidget *SQLPage() const { return m_sqlPage; }
 
     // Leaving the table page.
     void RefreshFieldLists();
@@ -156,6 +160,7 @@ private:
     QPlainTextEdit *m_memo;
     QPushButton *m_ok;
     QWidget *m_tablePage = nullptr;
+    QWidget *m_sqlPage = nullptr;
     int m_lastTab = 0;
     bool m_arranging = false;
     QStringList m_result;
