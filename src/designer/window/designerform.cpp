@@ -394,6 +394,12 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     m_propertyBar->AfterShowInfo = [this] {
         ScrollBox2->horizontalScrollBar()->setValue(Scrollbox1->horizontalScrollBar()->value());
         m_ruler->Refresh();
+        // An undo or a deletion takes the focused selection frame away: the
+        // surface keeps the focus, so the next key still reaches it.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && !QApplication::focusWidget())
+                Scrollbox1->setFocus();
+        });
     };
     BuildPropertyBarMenu();
     BuildShortcuts();
