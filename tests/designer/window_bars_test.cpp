@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -727,6 +728,40 @@ TEST_F(BarsFixture, ACopyOlderThanTheSavedReportIsNotOffered)
     EXPECT_FALSE(form->OfferAutosavedCopy());
     EXPECT_TRUE(prompt.shown.isEmpty());
     EXPECT_FALSE(QFile::exists(backup));
+}
+
+} // namespace
+} // namespace korvel
+
+namespace korvel {
+namespace {
+
+// Pictures of the window with a label selected, for a person to look at:
+// KORVEL_SHOTS names the folder; without it nothing is taken.
+TEST_F(BarsFixture, ScreenshotsWithASelectionWhenAFolderIsNamed)
+{
+    const QString shots = qEnvironmentVariable("KORVEL_SHOTS");
+    if (shots.isEmpty())
+        GTEST_SKIP() << "KORVEL_SHOTS not set";
+    QDir().mkpath(shots);
+    const QString report = path(QStringLiteral("Omzet.KR3"));
+    ASSERT_TRUE(QFile::copy(test::engineDemoReportPath(QStringLiteral("Omzet.KR3")), report));
+    QFile::setPermissions(report, QFile::ReadOwner | QFile::WriteOwner);
+    prompt.answers = {UserPrompt::Answer::Yes};
+    ASSERT_TRUE(form->OpenReport(report));
+    form->setWindowState(Qt::WindowMaximized);
+    form->show();
+    form->ArrangePalette();
+    QTest::qWait(300);
+    if (auto *kop = form->KorvelReport->findChild<QWidget *>(QStringLiteral("Kop1")))
+        engine()->SelectElement(kop);
+    QTest::qWait(300);
+    const QString size = QStringLiteral("%1x%2").arg(form->screen()->geometry().width()).arg(
+        form->screen()->geometry().height());
+    EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("designer-bars-%1.png").arg(size))));
+    form->ArrangePalette(700); // the palette at the top
+    QTest::qWait(200);
+    EXPECT_TRUE(form->grab().save(QDir(shots).filePath(QStringLiteral("designer-bars-top-%1.png").arg(size))));
 }
 
 } // namespace
