@@ -1,6 +1,7 @@
 #include "engine_support.h"
 #include "support/testsupport.h"
 
+#include "designer/dialogs/dialogtoolkit.h"
 #include "designer/engine/reportdesigner.h"
 #include "designer/surface/componentmover.h"
 #include "designer/window/autosave.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -619,6 +621,79 @@ TEST_F(BarsFixture, PrinterSetupGoesThroughThePrintDialog)
     EXPECT_EQ(form->KorvelReport->Page()->Orientation(), TKREnums::poLandscape);
     EXPECT_TRUE(engine()->Modified());
     TKRPrintDialog::setExecHook({});
+}
+
+TEST_F(BarsFixture, FontColourButtonAsksForAColourAndFrameButtonOpensTheFrameDialog)
+{
+    std::optional<QColor> answer;
+    int asked = 0;
+    SetColorPicker([&](QWidget *, const QColor &) {
+        ++asked;
+        return answer;
+    });
+    engine()->SetSelection(true, label);
+    const TColor before = label->Font()->Color();
+    const QByteArray bytes = engine()->SaveReportBytes();
+    engine()->SetModified(false);
+    form->Button(QStringLiteral("FontColorSpeedbutton"))->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(label->Font()->Color(), before);
+    EXPECT_FALSE(engine()->Modified());
+    answer = QColor(Qt::red);
+    form->Button(QStringLiteral("FontColorSpeedbutton"))->click();
+    EXPECT_EQ(label->Font()->Color(), FromQColor(QColor(Qt::red)));
+    EXPECT_TRUE(engine()->Modified());
+    ASSERT_TRUE(engine()->Undo());
+    EXPECT_EQ(engine()->SaveReportBytes(), bytes);
+    SetColorPicker({});
+
+    QStringList dialogs;
+    SetDialogRunner([&](QDialog *dialog) {
+        dialogs << dialog->metaObject()->className() + QStringLiteral(":") + dialog->objectName();
+        return int(QDialog::Rejected);
+    });
+    engine()->SetModified(false);
+    form->Button(QStringLiteral("FrameSpeedButton"))->click();
+    SetDialogRunner({});
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_FALSE(engine()->Modified());
+}
+
+TEST_F(BarsFixture, TheSelectionScrollsIntoViewOnlyWhenNothingOfItShows)
+{
+    auto *low = new TKRDesignBand(form.get(), form->KorvelReport);
+    low->setObjectName(QStringLiteral("Laag"));
+    low->SetBandType(rbSummary);
+    low->show();
+    low->SetHeight(900);
+    auto *far = new TKRDesignLabel(form.get(), low);
+    far->setObjectName(QStringLiteral("Ver"));
+    far->SetAutoSize(false);
+    far->SetBounds(40, 850, 100, 20);
+    far->show();
+    form->KorvelReport->ArrangeBands();
+    showActive();
+    auto *box = qobject_cast<TkrdScrollbox *>(form->Scrollbox1);
+    ASSERT_NE(box, nullptr);
+    QScrollBar *bar = box->verticalScrollBar();
+    bar->setValue(0);
+    EXPECT_FALSE(box->ScrollIntoView(label)); // in view: nothing moves
+    EXPECT_TRUE(box->ScrollIntoView(far));
+    const QRect shown(far->mapTo(box->viewport(), QPoint(0, 0)), far->size());
+    EXPECT_TRUE(box->viewport()->rect().contains(shown));
+    // Ten pixels of the label still show at the top: the view stays.
+    const int top = label->mapTo(form->KorvelReport, QPoint(0, 0)).y();
+    bar->setValue(top + 10);
+    EXPECT_FALSE(box->ScrollIntoView(label));
+    EXPECT_EQ(bar->value(), top + 10);
+    // Five pixels are too few: it scrolls.
+    bar->setValue(top + 15);
+    EXPECT_TRUE(box->ScrollIntoView(label));
+    // Selecting gives the frame the focus, which brings the element in view.
+    bar->setValue(0);
+    engine()->SetSelection(true, far);
+    QTest::qWait(20);
+    EXPECT_GT(bar->value(), 0);
 }
 
 TEST_F(BarsFixture, EveryToolButtonHasAGlyphAndKeepsItsHint)

@@ -19,6 +19,7 @@
 #include "platform/userprompt.h"
 #include "preview/printdialog.h"
 #include "report/design/designreport.h"
+#include "report/graphics.h"
 #include "report/page.h"
 #include "report/band.h"
 #include "report/printable.h"
@@ -668,6 +669,25 @@ void TReportDesignerForm::BuildPropertyBar()
             commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
     }
     row->addStretch(1);
+    // The colour and the frame open dialogs of the window's own.
+    connect(Button(QStringLiteral("FontColorSpeedbutton")), &QToolButton::clicked, this, [this] {
+        m_propertyBar->CommitTyping();
+        QObject *source = KRepDesigner1->Selected(0) ? static_cast<QObject *>(KRepDesigner1->Selected(0))
+                                                     : static_cast<QObject *>(KorvelReport);
+        TColor current = clBlack;
+        if (source->metaObject()->indexOfProperty("Font") >= 0)
+            if (auto *font = qobject_cast<TFont *>(source->property("Font").value<QObject *>()))
+                current = font->Color();
+        const std::optional<QColor> chosen = PickColor(this, ToQColor(current));
+        if (chosen)
+            KRepDesigner1->SetFontColor(int(FromQColor(*chosen)));
+        KRepDesigner1->UpdateSelectionState();
+    });
+    connect(Button(QStringLiteral("FrameSpeedButton")), &QToolButton::clicked, this, [this] {
+        m_propertyBar->CommitTyping();
+        EditFrame(*KRepDesigner1, this, DialogSettingsOf(*KRepDesigner1));
+        KRepDesigner1->UpdateSelectionState();
+    });
     KRepDesigner1->EditorTypeLabel = TypeLabel;
     KRepDesigner1->EditorCombobox = AllComboBox;
     KRepDesigner1->EditorEditControl = AllEdit;

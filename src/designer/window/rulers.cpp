@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScrollBar>
@@ -167,7 +168,28 @@ void TkrdRulerPanel::paintEvent(QPaintEvent *)
                              t.label);
 }
 
-TkrdScrollbox::TkrdScrollbox(QWidget *parent) : QScrollArea(parent) {}
+TkrdScrollbox::TkrdScrollbox(QWidget *parent) : QScrollArea(parent)
+{
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (now && widget() && widget()->isAncestorOf(now))
+            ScrollIntoView(now);
+    });
+}
+
+bool TkrdScrollbox::ScrollIntoView(QWidget *control)
+{
+    if (!control || !widget() || !widget()->isAncestorOf(control))
+        return false;
+    const QRect r(control->mapTo(viewport(), QPoint(0, 0)), control->size());
+    const QRect client = viewport()->rect();
+    const bool hidden = r.right() + 1 <= 9 || r.left() > client.width() - 10 || r.bottom() + 1 <= 9 ||
+                        r.top() > client.height() - 10;
+    if (!hidden)
+        return false;
+    const int h = horizontalScrollBar()->value(), v = verticalScrollBar()->value();
+    ensureWidgetVisible(control, 10, 10);
+    return h != horizontalScrollBar()->value() || v != verticalScrollBar()->value();
+}
 
 void TkrdScrollbox::wheelEvent(QWheelEvent *event)
 {

@@ -86,6 +86,12 @@ public:
     // Ctrl+wheel: +1 in, -1 out.
     std::function<void(int direction)> OnZoomWheel;
 
+    // A control of the report that took the focus (the selection frame
+    // after every selection) is scrolled into view only when nothing of it
+    // can be seen, so a click on a partly visible element never makes the
+    // view jump. True when the view moved.
+    bool ScrollIntoView(QWidget *control);
+
 protected:
     void wheelEvent(QWheelEvent *event) override;
 
