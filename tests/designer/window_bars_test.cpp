@@ -9,6 +9,8 @@
 #include "designer/window/propertybar.h"
 #include "designer/window/rulers.h"
 #include "output/printer.h"
+#include "platform/data/dataset.h"
+#include "platform/data/field.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
 #include "preview/printdialog.h"
@@ -405,6 +407,51 @@ TEST_F(BarsFixture, ChoosingABandTypeOrShapeOrSystemField)
     EXPECT_EQ(sys->Data(), TKREnums::krsPageNumber);
 }
 
+// Rows given by the test; no database involved.
+class MemoryDataSet : public TDataSet
+{
+public:
+    using TDataSet::TDataSet;
+    TFieldDefs columns;
+
+protected:
+    void InternalExecute(TResult &result, bool) override
+    {
+        result.columns = columns;
+        result.rows.setColumnCount(columns.size());
+    }
+};
+
+TEST_F(BarsFixture, DataFieldChoiceListOffersTheBoundDatasetsFields)
+{
+    auto *dataset = new MemoryDataSet(form.get());
+    dataset->setObjectName(QStringLiteral("Klanten"));
+    dataset->columns = {{QStringLiteral("naam"), ftString, 20}, {QStringLiteral("plaats"), ftString, 20}};
+    dataset->Open();
+    dataset->FindField(QStringLiteral("naam"))->SetDisplayLabel(QStringLiteral("Naam"));
+    dataset->FindField(QStringLiteral("plaats"))->SetDisplayLabel(QStringLiteral("Woonplaats"));
+    auto *field = new TKRDesignDBText(form.get(), band);
+    field->setObjectName(QStringLiteral("Veld1"));
+    field->SetDataSet(dataset);
+    field->SetDataField(QStringLiteral("naam"));
+    field->SetBounds(40, 40, 100, 20);
+    field->show();
+    engine()->SetSelection(true, field);
+    EXPECT_EQ(form->TypeLabel->text(), QStringLiteral("Data Veld"));
+    EXPECT_TRUE(form->AllEdit->isHidden());
+    ASSERT_FALSE(form->AllComboBox->isHidden());
+    ASSERT_EQ(form->AllComboBox->count(), 2);
+    EXPECT_EQ(form->AllComboBox->currentText(), QStringLiteral("Naam"));
+    EXPECT_EQ(form->Panel1->text(), QStringLiteral("Datafield Veld1 (Field:Naam, Database:Klanten)  [Position: 40/40]"));
+    const QByteArray before = engine()->SaveReportBytes();
+    form->AllComboBox->activated(1);
+    EXPECT_EQ(field->DataField(), QStringLiteral("plaats"));
+    EXPECT_EQ(field->property("Caption").toString(), QStringLiteral("Woonplaats"));
+    EXPECT_TRUE(engine()->Modified());
+    ASSERT_TRUE(engine()->Undo());
+    EXPECT_EQ(engine()->SaveReportBytes(), before);
+}
+
 TEST_F(BarsFixture, ElementChooserListsAndSelects)
 {
     auto *chooser = qobject_cast<TElementsComboBox *>(form->ElementsComboBox);
@@ -495,6 +542,9 @@ TEST_F(BarsFixture, FileShortcutsWorkFromEveryFocus)
         ASSERT_EQ(prompt.fileRequests.size(), 2) << place.name;
         EXPECT_EQ(prompt.fileRequests[1].mode, UserPrompt::FileMode::Open) << place.name;
     }
+    // The menus show the keys.
+    EXPECT_EQ(form->MenuAction(QStringLiteral("SaveMI"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(form->MenuAction(QStringLiteral("PasteMI"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     engine()->SetModified(false);
     QTest::keyClick(form->AllEdit, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(form->KorvelReport->findChild<TKRDesignLabel *>(QStringLiteral("Kop")), nullptr);

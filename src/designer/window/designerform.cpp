@@ -1208,6 +1208,21 @@ void TReportDesignerForm::BuildShortcuts()
         QStringLiteral("RedoShiftShortcut"), [this] { KRepDesigner1->Redo(); });
     add(QKeySequence(Qt::CTRL | Qt::Key_A), Scrollbox1, Qt::WidgetWithChildrenShortcut,
         QStringLiteral("SelectAllShortcut"), [this] { SelectAllOfBand(); });
+    // The menus show the keys; the keys themselves are the shortcuts above
+    // and the selection frame's own, so a menu item reacts to them only
+    // while its menu is open.
+    const struct { const char *action; QKeySequence keys; } shown[] = {
+        {"NewMI", QKeySequence(Qt::CTRL | Qt::Key_N)},   {"LoadMI", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"SaveMI", QKeySequence(Qt::CTRL | Qt::Key_S)},  {"UndoMI", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"CutMI", QKeySequence(Qt::CTRL | Qt::Key_X)},   {"CopyMI", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"PasteMI", QKeySequence(Qt::CTRL | Qt::Key_V)}, {"DeleteMI", QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto &s : shown) {
+        if (QAction *a = MenuAction(QString::fromLatin1(s.action))) {
+            a->setShortcut(s.keys);
+            a->setShortcutContext(Qt::WidgetShortcut);
+        }
+    }
     // A click on the empty surface gives it the focus, so its keys work
     // with nothing selected too.
     Scrollbox1->setFocusPolicy(Qt::ClickFocus);
