@@ -204,6 +204,31 @@ TEST_F(BarsFixture, RulerAnchorsAndFineTicksByZoom)
     EXPECT_TRUE(RulerTicks(TKRUnit::Native, 100, 2400, 15, 96).isEmpty());
 }
 
+TEST_F(BarsFixture, UnitsChosenInTheOptionsReachTheRulerAndThePositions)
+{
+    SetDialogRunner([](QDialog *dialog) {
+        auto *units = dialog->findChild<QComboBox *>(QStringLiteral("UnitsComboBox"));
+        EXPECT_NE(units, nullptr);
+        if (!units)
+            return int(QDialog::Rejected);
+        EXPECT_EQ(units->currentIndex(), 0);
+        units->setCurrentIndex(1); // inches
+        return int(QDialog::Accepted);
+    });
+    engine()->SetModified(false);
+    const QByteArray before = engine()->SaveReportBytes();
+    form->MenuAction(QStringLiteral("Options2"))->trigger();
+    SetDialogRunner({});
+    EXPECT_EQ(form->KorvelReport->Units(), TKRUnit::Inches);
+    EXPECT_TRUE(engine()->Modified());
+    const std::set<int> columns = TickColumns(form->Ruler()->grab().toImage(), false);
+    EXPECT_TRUE(columns.count(24) && columns.count(96));
+    engine()->SelectElement(label);
+    EXPECT_EQ(form->XPosLabel->text(), QStringLiteral("40 (0.42 Inches)"));
+    ASSERT_TRUE(engine()->Undo());
+    EXPECT_EQ(engine()->SaveReportBytes(), before);
+}
+
 TEST_F(BarsFixture, RulerFollowsTheReportsHorizontalScrolling)
 {
     showActive();

@@ -429,6 +429,9 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
 TReportDesignerForm::~TReportDesignerForm()
 {
     setState(Destroying, true);
+    // The bar goes first: it is tied to the engine and to the controls.
+    delete m_propertyBar;
+    m_propertyBar = nullptr;
     delete KRepDesigner1;
     KRepDesigner1 = nullptr;
 }
@@ -557,8 +560,21 @@ void TReportDesignerForm::BuildMenus()
                 options.GridSizeY = KRepDesigner1->GridSizeY();
                 options.KeyboardMoveX = KRepDesigner1->KeyboardMoveX();
                 options.KeyboardMoveY = KRepDesigner1->KeyboardMoveY();
+                options.Units = int(KorvelReport->Units());
+                options.Ruler = KorvelReport->Page()->Ruler();
+                const int unitsBefore = options.Units;
+                const bool rulerBefore = options.Ruler;
                 if (!EditDesignerOptions(this, options, DialogSettingsOf(*KRepDesigner1)))
                     return;
+                // Units and the page's ruler are stored in the report: a change
+                // is an undo step of its own.
+                if (options.Units != unitsBefore || options.Ruler != rulerBefore) {
+                    KRepDesigner1->MarkModified(true);
+                    KorvelReport->SetUnits(TKRUnit(options.Units));
+                    KorvelReport->Page()->SetRuler(options.Ruler);
+                    KorvelReport->update();
+                    m_ruler->Refresh();
+                }
                 KRepDesigner1->SetShowBandNames(options.ShowBandNames);
                 KRepDesigner1->SetBandNameFont(options.BandNameFont);
                 KRepDesigner1->SetShowComponentFrames(options.ShowComponentFrames);
@@ -569,6 +585,7 @@ void TReportDesignerForm::BuildMenus()
                 KRepDesigner1->SetKeyboardMoveX(options.KeyboardMoveX);
                 KRepDesigner1->SetKeyboardMoveY(options.KeyboardMoveY);
                 update();
+                KRepDesigner1->UpdateSelectionState();
             });
 
     QMenu *report = MainMenu->addMenu(QStringLiteral("&Rapport"));

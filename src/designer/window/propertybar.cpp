@@ -190,6 +190,8 @@ QWidget *TDesignerPropertyBar::Report() const
 
 bool TDesignerPropertyBar::eventFilter(QObject *watched, QEvent *event)
 {
+    if (!m_engine)
+        return QObject::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonPress && m_typing && watched != m_c.edit && watched->isWidgetType())
         CommitTyping();
     if (m_c.fontSize && watched == m_c.fontSize->lineEdit() && event->type() == QEvent::KeyPress) {
@@ -446,7 +448,7 @@ void TDesignerPropertyBar::TextEdited(const QString &text)
 
 void TDesignerPropertyBar::CommitTyping()
 {
-    if (!m_typing)
+    if (!m_typing || !m_engine)
         return;
     m_typing = false;
     TDesignUndoStack &undo = m_engine->UndoStack();

@@ -100,7 +100,7 @@ private:
     QStringList FieldCaptions(const QWidget *element, QString *selected) const;
     QWidget *Report() const;
 
-    TKRepDesigner *m_engine;
+    QPointer<TKRepDesigner> m_engine;
     Controls m_c;
     QList<QPointer<QWidget>> m_shown;
     QPointer<QWidget> m_element;
