@@ -1264,6 +1264,9 @@ bool TReportDesignerForm::SetupPrinter()
 {
     TKorvelRepPrinterSettings *settings = KorvelReport->PrinterSettings();
     TKRPrinter printer;
+    // The dialog opens on the report's own printer.
+    if (settings->PrinterIndex() >= 0)
+        printer.setPrinterIndex(settings->PrinterIndex());
     TKRPrintDialog dialog;
     dialog.Copies = qMax(1, settings->Copies());
     dialog.Collate = settings->Collate() != 0;
