@@ -10,10 +10,20 @@
 #include "designer/engine/designermessages.h"
 #include "designer/engine/insertkinds.h"
 #include "designer/engine/reportdesigner.h"
+#include "designer/window/autosave.h"
+#include "designer/window/glyphs.h"
+#include "designer/window/propertybar.h"
+#include "designer/window/rulers.h"
+#include "output/printer.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
+#include "preview/printdialog.h"
 #include "report/design/designreport.h"
+#include "report/graphics.h"
 #include "report/page.h"
+#include "report/band.h"
+#include "report/printable.h"
+#include "report/printersettings.h"
 #include "storage/reportdialog.h"
 
 #include <QAction>
@@ -21,7 +31,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QFrame>
@@ -29,12 +41,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -101,6 +115,12 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const char *hint)
     QFont font = button->font();
     font.setPointSize(7);
     button->setFont(font);
+    const QIcon glyph = DesignerGlyph(button->objectName());
+    if (!glyph.isNull()) {
+        button->setIcon(glyph);
+        button->setIconSize(QSize(16, 16));
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     button->setFixedSize(25, 25);
     return button;
 }
@@ -308,12 +328,21 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     ScrollBox2->setFixedHeight(15);
     ScrollBox2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBox2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RulerPanel1 = new QWidget;
-    RulerPanel1->setObjectName(QStringLiteral("RulerPanel1"));
-    RulerPanel1->setFixedSize(2400, 15);
+    m_ruler = new TkrdRulerPanel;
+    m_ruler->SetKReport(KorvelReport);
+    RulerPanel1 = m_ruler;
+    KorvelReport->SetRulerPanel(m_ruler);
     ScrollBox2->setWidget(RulerPanel1);
     krdLayout->addWidget(ScrollBox2);
-    Scrollbox1 = new QScrollArea(krdPanel);
+    auto *reportBox = new TkrdScrollbox(krdPanel);
+    reportBox->OnZoomWheel = [this](int direction) {
+        if (direction > 0)
+            KRepDesigner1->ZoomIn();
+        else
+            KRepDesigner1->ZoomOut();
+        KRepDesigner1->UpdateSelectionState();
+    };
+    Scrollbox1 = reportBox;
     Scrollbox1->setObjectName(QStringLiteral("Scrollbox1"));
     Scrollbox1->setFrameShape(QFrame::NoFrame);
     Scrollbox1->setBackgroundRole(QPalette::Base);
@@ -351,9 +380,30 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     KRepDesigner1->EditElementScript = [this](TKRepDesigner *designer, QWidget *element) {
         return EditScript(*designer, this, element, DialogSettingsOf(*designer));
     };
-    KRepDesigner1->OnShowInfo = [this](QObject *element, QString &) {
-        ElementsComboBox->setCurrentText(element ? element->objectName() : QString());
+    TDesignerPropertyBar::Controls controls;
+    controls.typeLabel = TypeLabel;
+    controls.choice = AllComboBox;
+    controls.edit = AllEdit;
+    controls.fontName = FontComboBox;
+    controls.fontSize = FontSizeComboBox;
+    controls.xPos = XPosLabel;
+    controls.divider = Label1;
+    controls.yPos = YPosLabel;
+    controls.elements = ElementsComboBox;
+    m_propertyBar = new TDesignerPropertyBar(KRepDesigner1, controls, this);
+    // The ruler follows the report on every selection change as well.
+    m_propertyBar->AfterShowInfo = [this] {
+        ScrollBox2->horizontalScrollBar()->setValue(Scrollbox1->horizontalScrollBar()->value());
+        m_ruler->Refresh();
+        // An undo or a deletion takes the focused selection frame away: the
+        // surface keeps the focus, so the next key still reaches it.
+        QTimer::singleShot(0, this, [this] {
+            if (isActiveWindow() && !QApplication::focusWidget())
+                Scrollbox1->setFocus();
+        });
     };
+    BuildPropertyBarMenu();
+    BuildShortcuts();
     KRepDesigner1->ConnectSlots();
     KRepDesigner1->SetEditingEnabled(true);
 
@@ -361,10 +411,17 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     // them without each of them having to tell the window.
     auto *captionTimer = new QTimer(this);
     captionTimer->setInterval(250);
-    connect(captionTimer, &QTimer::timeout, this, &TReportDesignerForm::UpdateCaption);
+    connect(captionTimer, &QTimer::timeout, this, [this] {
+        UpdateCaption();
+        m_ruler->Refresh();
+    });
     captionTimer->start();
 
+    m_autosave = new TDesignerAutosave(KRepDesigner1, m_programFolder, this);
+    m_autosave->ReportName = [this] { return m_fileName; };
+
     ReadSettings();
+    ApplyLanguage();
     setWindowState(Qt::WindowMaximized);
     ArrangePalette();
 }
@@ -372,6 +429,9 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
 TReportDesignerForm::~TReportDesignerForm()
 {
     setState(Destroying, true);
+    // The bar goes first: it is tied to the engine and to the controls.
+    delete m_propertyBar;
+    m_propertyBar = nullptr;
     delete KRepDesigner1;
     KRepDesigner1 = nullptr;
 }
@@ -416,8 +476,8 @@ void TReportDesignerForm::BuildMenus()
     m_fileMenu->addSeparator();
     connect(item(m_fileMenu, QStringLiteral("PrintMI"), QStringLiteral("&Afdrukken")), &QAction::triggered, this,
             [this] { PrintReport(); });
-    engineItem(m_fileMenu, QStringLiteral("PrinterSetupMI"), QStringLiteral("Printer instellen"),
-               QStringLiteral("SelectPrinter"));
+    connect(item(m_fileMenu, QStringLiteral("PrinterSetupMI"), QStringLiteral("Printer instellen")),
+            &QAction::triggered, this, [this] { SetupPrinter(); });
     m_fileMenu->addSeparator();
     connect(item(m_fileMenu, QStringLiteral("ExitMI"), QStringLiteral("&Sluiten")), &QAction::triggered, this,
             &QDialog::close);
@@ -500,8 +560,21 @@ void TReportDesignerForm::BuildMenus()
                 options.GridSizeY = KRepDesigner1->GridSizeY();
                 options.KeyboardMoveX = KRepDesigner1->KeyboardMoveX();
                 options.KeyboardMoveY = KRepDesigner1->KeyboardMoveY();
+                options.Units = int(KorvelReport->Units());
+                options.Ruler = KorvelReport->Page()->Ruler();
+                const int unitsBefore = options.Units;
+                const bool rulerBefore = options.Ruler;
                 if (!EditDesignerOptions(this, options, DialogSettingsOf(*KRepDesigner1)))
                     return;
+                // Units and the page's ruler are stored in the report: a change
+                // is an undo step of its own.
+                if (options.Units != unitsBefore || options.Ruler != rulerBefore) {
+                    KRepDesigner1->MarkModified(true);
+                    KorvelReport->SetUnits(TKRUnit(options.Units));
+                    KorvelReport->Page()->SetRuler(options.Ruler);
+                    KorvelReport->update();
+                    m_ruler->Refresh();
+                }
                 KRepDesigner1->SetShowBandNames(options.ShowBandNames);
                 KRepDesigner1->SetBandNameFont(options.BandNameFont);
                 KRepDesigner1->SetShowComponentFrames(options.ShowComponentFrames);
@@ -512,6 +585,7 @@ void TReportDesignerForm::BuildMenus()
                 KRepDesigner1->SetKeyboardMoveX(options.KeyboardMoveX);
                 KRepDesigner1->SetKeyboardMoveY(options.KeyboardMoveY);
                 update();
+                KRepDesigner1->UpdateSelectionState();
             });
 
     QMenu *report = MainMenu->addMenu(QStringLiteral("&Rapport"));
@@ -612,6 +686,25 @@ void TReportDesignerForm::BuildPropertyBar()
             commandSlots->SetSlot(QString::fromLatin1(b.slot), button);
     }
     row->addStretch(1);
+    // The colour and the frame open dialogs of the window's own.
+    connect(Button(QStringLiteral("FontColorSpeedbutton")), &QToolButton::clicked, this, [this] {
+        m_propertyBar->CommitTyping();
+        QObject *source = KRepDesigner1->Selected(0) ? static_cast<QObject *>(KRepDesigner1->Selected(0))
+                                                     : static_cast<QObject *>(KorvelReport);
+        TColor current = clBlack;
+        if (source->metaObject()->indexOfProperty("Font") >= 0)
+            if (auto *font = qobject_cast<TFont *>(source->property("Font").value<QObject *>()))
+                current = font->Color();
+        const std::optional<QColor> chosen = PickColor(this, ToQColor(current));
+        if (chosen)
+            KRepDesigner1->SetFontColor(int(FromQColor(*chosen)));
+        KRepDesigner1->UpdateSelectionState();
+    });
+    connect(Button(QStringLiteral("FrameSpeedButton")), &QToolButton::clicked, this, [this] {
+        m_propertyBar->CommitTyping();
+        EditFrame(*KRepDesigner1, this, DialogSettingsOf(*KRepDesigner1));
+        KRepDesigner1->UpdateSelectionState();
+    });
     KRepDesigner1->EditorTypeLabel = TypeLabel;
     KRepDesigner1->EditorCombobox = AllComboBox;
     KRepDesigner1->EditorEditControl = AllEdit;
@@ -675,7 +768,8 @@ void TReportDesignerForm::ArrangePalette(int windowHeight)
     if (m_paletteAtTop) {
         m_middle->removeWidget(ElementPanel);
         outer->removeWidget(ElementPanel);
-        outer->insertWidget(outer->indexOf(PropertyPanel), ElementPanel);
+        outer->insertWidget(m_propertyBarAtTop ? outer->indexOf(PropertyPanel) : outer->indexOf(ToolbarPanel) + 1,
+                            ElementPanel);
         ElementPanel->setMinimumSize(0, 38);
         ElementPanel->setMaximumSize(QWIDGETSIZE_MAX, 38);
         for (int k = 0; k < visible.size(); ++k)
@@ -702,7 +796,7 @@ void TReportDesignerForm::BuildStatusBar()
     Panel1 = new QLabel(StatusPanel);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     row->addWidget(Panel1, 1);
-    ElementsComboBox = new QComboBox(StatusPanel);
+    ElementsComboBox = new TElementsComboBox(StatusPanel);
     ElementsComboBox->setObjectName(QStringLiteral("ElementsComboBox"));
     ElementsComboBox->setMinimumWidth(160);
     row->addWidget(ElementsComboBox);
@@ -716,10 +810,8 @@ void TReportDesignerForm::BuildStatusBar()
     row->addWidget(XPosLabel);
     row->addWidget(Label1);
     row->addWidget(YPosLabel);
+    // The position labels are the property bar's: it writes them with units.
     KRepDesigner1->InfoPanel = Panel1;
-    KRepDesigner1->InfoXPosLabel = XPosLabel;
-    KRepDesigner1->InfoYPosLabel = YPosLabel;
-    KRepDesigner1->InfoPosLabelDivider = Label1;
 }
 
 QString TReportDesignerForm::ReportsFolder() const
@@ -736,7 +828,7 @@ void TReportDesignerForm::SetCurrentFileName(const QString &name)
 
 void TReportDesignerForm::UpdateCaption()
 {
-    QString caption = m_fileName.isEmpty() ? StoredCaption : QDir::toNativeSeparators(m_fileName);
+    QString caption = m_fileName.isEmpty() ? m_untitledCaption : QDir::toNativeSeparators(m_fileName);
     if (KRepDesigner1 && KRepDesigner1->Modified())
         caption += QStringLiteral(" *");
     if (caption != windowTitle())
@@ -869,6 +961,7 @@ bool TReportDesignerForm::SaveUnder(const QString &fileName)
     KRepDesigner1->SetModified(false);
     SetCurrentFileName(fileName);
     Remember(fileName);
+    m_autosave->Remove();
     return true;
 }
 
@@ -925,6 +1018,8 @@ void TReportDesignerForm::closeEvent(QCloseEvent *event)
         return;
     }
     WriteSettings();
+    // A normal close: nothing left for a recovery to offer.
+    m_autosave->Remove();
     event->accept();
     // Not QDialog::closeEvent: it would reject(), which closes again.
     done(QDialog::Accepted);
@@ -936,11 +1031,14 @@ void TReportDesignerForm::showEvent(QShowEvent *event)
     if (m_activated)
         return;
     m_activated = true;
-    if (Tag == 99)
-        QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(0, this, [this] {
+        if (Tag == 99) {
             NewReport();
             Tag = 0;
-        });
+        }
+        // After the first New, which would replace what it brings back.
+        OfferAutosavedCopy();
+    });
 }
 
 QString TReportDesignerForm::SettingsFile() const
@@ -988,6 +1086,12 @@ void TReportDesignerForm::ReadSettings()
         ini.boolValue(QStringLiteral("General"), QStringLiteral("SaveBackupFiles"), d->SaveBackupFiles()));
     d->SetSaveLoadPrinterSetup(ini.boolValue(QStringLiteral("General"), QStringLiteral("SaveLoadPrinterSetup"),
                                              d->SaveLoadPrinterSetup()));
+    // A bare file name is taken from the program folder.
+    const auto programFile = [this](const QString &name) {
+        return name.isEmpty() || !QFileInfo(name).isRelative() ? name : QDir(m_programFolder).filePath(name);
+    };
+    m_languageFile = programFile(ini.value(QStringLiteral("General"), QStringLiteral("Languagefile")).trimmed());
+    m_helpFile = programFile(ini.value(QStringLiteral("General"), QStringLiteral("Helpfile")).trimmed());
     m_recent.clear();
     for (int i = 1; i <= 5; ++i) {
         const QString key = QStringLiteral("History%1").arg(i);
@@ -1044,6 +1148,249 @@ void TReportDesignerForm::ApplyDialogSettings(const TReportDesignerDialog &dialo
     MenuAction(QStringLiteral("DatasetSeparator"))->setVisible(datasets);
     MenuAction(QStringLiteral("UndoMI"))
         ->setVisible(dialog.EditorSettings.testFlag(TReportDesignerDialog::UndoEnabled));
+}
+
+void TReportDesignerForm::BuildPropertyBarMenu()
+{
+    auto *popup = new QMenu(PropertyPanel);
+    popup->setObjectName(QStringLiteral("PropertyPanelPopupMenu"));
+    QAction *top = popup->addAction(QStringLiteral("Bovenaan"));
+    top->setObjectName(QStringLiteral("PropMenuTop"));
+    top->setCheckable(true);
+    top->setChecked(true);
+    connect(top, &QAction::triggered, this, [this] { PlacePropertyBar(true); });
+    QAction *bottom = popup->addAction(QStringLiteral("Onderaan"));
+    bottom->setObjectName(QStringLiteral("PropMenuBottom"));
+    bottom->setCheckable(true);
+    connect(bottom, &QAction::triggered, this, [this] { PlacePropertyBar(false); });
+    popup->addSeparator();
+    QAction *visible = popup->addAction(QStringLiteral("Zichtbaar"));
+    visible->setObjectName(QStringLiteral("Visible1"));
+    visible->setCheckable(true);
+    visible->setChecked(true);
+    QAction *viewItem = MenuAction(QStringLiteral("Fonttoolbar1"));
+    connect(visible, &QAction::triggered, viewItem, &QAction::setChecked);
+    connect(viewItem, &QAction::toggled, visible, &QAction::setChecked);
+    PropertyPanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PropertyPanel, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint &at) { popup->popup(PropertyPanel->mapToGlobal(at)); });
+}
+
+void TReportDesignerForm::PlacePropertyBar(bool top)
+{
+    auto *outer = static_cast<QVBoxLayout *>(layout());
+    outer->removeWidget(PropertyPanel);
+    if (top) {
+        // Below the tool bar, and below the palette when that lies at the top.
+        int at = outer->indexOf(ToolbarPanel) + 1;
+        if (m_paletteAtTop && outer->indexOf(ElementPanel) >= 0)
+            at = outer->indexOf(ElementPanel) + 1;
+        outer->insertWidget(at, PropertyPanel);
+    } else {
+        outer->insertWidget(outer->indexOf(StatusPanel), PropertyPanel);
+    }
+    m_propertyBarAtTop = top;
+    MenuAction(QStringLiteral("PropMenuTop"))->setChecked(top);
+    MenuAction(QStringLiteral("PropMenuBottom"))->setChecked(!top);
+}
+
+void TReportDesignerForm::BuildShortcuts()
+{
+    const auto add = [this](const QKeySequence &keys, QWidget *scope, Qt::ShortcutContext context,
+                            const QString &name, const std::function<void()> &run) {
+        auto *shortcut = new QShortcut(keys, scope);
+        shortcut->setObjectName(name);
+        shortcut->setContext(context);
+        connect(shortcut, &QShortcut::activated, this, [this, run] {
+            // Whatever was typed in the property bar is one step of its own.
+            m_propertyBar->CommitTyping();
+            run();
+        });
+    };
+    // File commands and help anywhere in the window.
+    add(QKeySequence(Qt::CTRL | Qt::Key_N), this, Qt::WindowShortcut, QStringLiteral("NewShortcut"),
+        [this] { NewReport(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_O), this, Qt::WindowShortcut, QStringLiteral("OpenShortcut"),
+        [this] { OpenReport(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_S), this, Qt::WindowShortcut, QStringLiteral("SaveShortcut"),
+        [this] { SaveReport(); });
+    add(QKeySequence(Qt::Key_F1), this, Qt::WindowShortcut, QStringLiteral("HelpShortcut"), [this] { ShowHelp(); });
+    // Editing keys only on the design surface: in the property bar's text
+    // box they edit the text.
+    add(QKeySequence(Qt::CTRL | Qt::Key_Z), Scrollbox1, Qt::WidgetWithChildrenShortcut,
+        QStringLiteral("UndoShortcut"), [this] { KRepDesigner1->Undo(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_Y), Scrollbox1, Qt::WidgetWithChildrenShortcut,
+        QStringLiteral("RedoShortcut"), [this] { KRepDesigner1->Redo(); });
+    add(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), Scrollbox1, Qt::WidgetWithChildrenShortcut,
+        QStringLiteral("RedoShiftShortcut"), [this] { KRepDesigner1->Redo(); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_A), Scrollbox1, Qt::WidgetWithChildrenShortcut,
+        QStringLiteral("SelectAllShortcut"), [this] { SelectAllOfBand(); });
+    // The menus show the keys; the keys themselves are the shortcuts above
+    // and the selection frame's own, so a menu item reacts to them only
+    // while its menu is open.
+    const struct { const char *action; QKeySequence keys; } shown[] = {
+        {"NewMI", QKeySequence(Qt::CTRL | Qt::Key_N)},   {"LoadMI", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"SaveMI", QKeySequence(Qt::CTRL | Qt::Key_S)},  {"UndoMI", QKeySequence(Qt::CTRL | Qt::Key_Z)},
+        {"CutMI", QKeySequence(Qt::CTRL | Qt::Key_X)},   {"CopyMI", QKeySequence(Qt::CTRL | Qt::Key_C)},
+        {"PasteMI", QKeySequence(Qt::CTRL | Qt::Key_V)}, {"DeleteMI", QKeySequence(Qt::Key_Delete)},
+    };
+    for (const auto &s : shown) {
+        if (QAction *a = MenuAction(QString::fromLatin1(s.action))) {
+            a->setShortcut(s.keys);
+            a->setShortcutContext(Qt::WidgetShortcut);
+        }
+    }
+    // A click on the empty surface gives it the focus, so its keys work
+    // with nothing selected too.
+    Scrollbox1->setFocusPolicy(Qt::ClickFocus);
+}
+
+void TReportDesignerForm::SelectAllOfBand()
+{
+    QWidget *band = KRepDesigner1->Selected(0);
+    while (band && !qobject_cast<TKRCustomBand *>(band))
+        band = band->parentWidget();
+    if (!band)
+        return;
+    QList<QWidget *> elements;
+    for (QObject *child : band->children())
+        if (auto *element = qobject_cast<TKRPrintable *>(child); element && !qobject_cast<TKRCustomBand *>(child))
+            elements.append(element);
+    if (!elements.isEmpty())
+        KRepDesigner1->MultiSelect(elements);
+}
+
+bool TReportDesignerForm::SetupPrinter()
+{
+    TKorvelRepPrinterSettings *settings = KorvelReport->PrinterSettings();
+    TKRPrinter printer;
+    // The dialog opens on the report's own printer.
+    if (settings->PrinterIndex() >= 0)
+        printer.setPrinterIndex(settings->PrinterIndex());
+    TKRPrintDialog dialog;
+    dialog.Copies = qMax(1, settings->Copies());
+    dialog.Collate = settings->Collate() != 0;
+    dialog.Duplex = settings->Duplex();
+    dialog.PrinterIndex = settings->PrinterIndex();
+    dialog.Orientation = KorvelReport->Page()->Orientation() == TKREnums::poLandscape ? 2 : 1;
+    if (!dialog.Execute(printer, this))
+        return false;
+    KRepDesigner1->MarkModified(true);
+    settings->SetCopies(qMax(1, dialog.Copies));
+    settings->SetCollate(dialog.Collate ? 1 : 0);
+    settings->SetDuplex(dialog.Duplex);
+    if (dialog.PrinterIndex >= 0)
+        settings->SetPrinterIndex(dialog.PrinterIndex);
+    const TPrinterOrientation orientation = dialog.Orientation == 2 ? TKREnums::poLandscape : TKREnums::poPortrait;
+    settings->SetOrientation(orientation);
+    KorvelReport->Page()->SetOrientation(orientation);
+    KorvelReport->update();
+    KRepDesigner1->UpdateSelectionState();
+    return true;
+}
+
+QString TReportDesignerForm::HelpFile() const
+{
+    if (!m_helpFile.isEmpty())
+        return m_helpFile;
+    const QString standard = QDir(m_programFolder).filePath(QStringLiteral("KRDUSER.HLP"));
+    return QFileInfo::exists(standard) ? standard : QString();
+}
+
+void TReportDesignerForm::ShowHelp()
+{
+    const QString file = HelpFile();
+    const QString text =
+        file.isEmpty()
+            ? QStringLiteral("Er is geen helpbestand gevonden. Hulp kan hier niet getoond worden.")
+            : QStringLiteral("Het helpbestand %1 kan hier niet getoond worden: er is geen programma "
+                             "beschikbaar om het te openen.")
+                  .arg(QDir::toNativeSeparators(file));
+    userPrompt().message(this, QStringLiteral("Help"), text, UserPrompt::Icon::Information);
+}
+
+void TReportDesignerForm::ApplyLanguage()
+{
+    if (m_languageFile.isEmpty() || !QFileInfo::exists(m_languageFile))
+        return;
+    const QString section = QStringLiteral("RepFormDB");
+    const QList<QPair<QString, QString>> entries = ReadLanguageSection(m_languageFile, section);
+    if (entries.isEmpty())
+        return;
+    const auto find = [&](const QString &key) -> std::optional<QString> {
+        for (const auto &entry : entries)
+            if (entry.first.compare(key, Qt::CaseInsensitive) == 0)
+                return entry.second;
+        return std::nullopt;
+    };
+    ApplyLanguageSection(this, m_languageFile, section);
+    if (auto caption = find(section + QStringLiteral(".Caption")))
+        m_untitledCaption = *caption;
+    for (QAction *action : findChildren<QAction *>()) {
+        const QString name = action->objectName();
+        if (name.isEmpty())
+            continue;
+        if (auto caption = find(name + QStringLiteral(".Caption")))
+            action->setText(*caption);
+        if (auto hint = find(name + QStringLiteral(".Hint")))
+            action->setToolTip(*hint);
+    }
+    for (QMenu *menu : findChildren<QMenu *>()) {
+        if (auto caption = find(menu->objectName() + QStringLiteral(".Caption")); caption && !menu->objectName().isEmpty())
+            menu->setTitle(*caption);
+    }
+    // The message table as a whole, when the file gives its first line.
+    QStringList messages;
+    for (int i = 1;; ++i) {
+        const std::optional<QString> line = find(QStringLiteral("KRepDesigner1.Item%1").arg(i));
+        if (!line)
+            break;
+        messages << *line;
+    }
+    if (!messages.isEmpty())
+        KRepDesigner1->SetRuntimeMessages(messages);
+    UpdateCaption();
+    m_propertyBar->Refresh();
+}
+
+bool TReportDesignerForm::OfferAutosavedCopy()
+{
+    QString origin;
+    QDateTime written;
+    if (!m_autosave->FindLeftCopy(origin, written))
+        return false;
+    const QString shown = origin.isEmpty() ? QStringLiteral("een naamloos rapport")
+                                           : QStringLiteral("rapport ") + QDir::toNativeSeparators(origin);
+    const QString text = QStringLiteral("Er is een automatisch bewaarde kopie gevonden van %1, gemaakt op %2. "
+                                        "De rapportgenerator is toen niet normaal afgesloten.\n\n"
+                                        "Wilt u deze kopie terughalen? Bij Nee wordt de kopie verwijderd.")
+                             .arg(shown, QLocale().toString(written, QLocale::ShortFormat));
+    if (userPrompt().ask(this, QStringLiteral("Automatisch bewaarde kopie"), text, false) != UserPrompt::Answer::Yes) {
+        m_autosave->Remove();
+        return false;
+    }
+    QFile file(m_autosave->BackupFile());
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    bool loaded = !bytes.isEmpty();
+    if (loaded) {
+        try {
+            KRepDesigner1->LoadReportBytes(bytes);
+        } catch (...) {
+            loaded = false;
+        }
+    }
+    if (!loaded) {
+        ShowError(QStringLiteral("De automatisch bewaarde kopie kan niet gelezen worden en is verwijderd."));
+        KRepDesigner1->NewReport();
+        m_autosave->Remove();
+        return false;
+    }
+    KRepDesigner1->UndoStack().Clear();
+    SetCurrentFileName(origin);
+    // Nothing of it is in the user's file yet.
+    KRepDesigner1->SetModified(true);
+    UpdateCaption();
+    return true;
 }
 
 void InstallDesignerWindow()

@@ -22,7 +22,10 @@ class QFrame;
 namespace korvel {
 
 class TDesignKorvelReport;
+class TDesignerAutosave;
+class TDesignerPropertyBar;
 class TKRepDesigner;
+class TkrdRulerPanel;
 class TReportDesignerDialog;
 
 // One tool button of the tool bar or the palette as the window builds it.
@@ -113,6 +116,29 @@ public:
     void ArrangePalette();
     void ArrangePalette(int windowHeight);
     bool PaletteAtTop() const { return m_paletteAtTop; }
+    // The property bar at the top (below the tool bar) or at the bottom
+    // (above the status bar).
+    void PlacePropertyBar(bool top);
+    bool PropertyBarAtTop() const { return m_propertyBarAtTop; }
+
+    TkrdRulerPanel *Ruler() const { return m_ruler; }
+    TDesignerPropertyBar *PropertyBar() const { return m_propertyBar; }
+    TDesignerAutosave *Autosave() const { return m_autosave; }
+
+    // Every element of the band of the selection (or the selected band).
+    void SelectAllOfBand();
+    // The report's printer, copies, duplex and orientation through the
+    // print dialog; false when cancelled.
+    bool SetupPrinter();
+    // There is no help viewer: says so, naming the help file when one exists.
+    void ShowHelp();
+    QString HelpFile() const;
+    QString LanguageFile() const { return m_languageFile; }
+    // The window's texts from the language file's section "RepFormDB".
+    void ApplyLanguage();
+    // A copy the autosave left after a crash is offered back; true when
+    // the user took it.
+    bool OfferAutosavedCopy();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -125,6 +151,8 @@ private:
     void BuildPropertyBar();
     void BuildPalette();
     void BuildStatusBar();
+    void BuildPropertyBarMenu();
+    void BuildShortcuts();
     void ShowError(const QString &text);
     bool SaveUnder(const QString &fileName);
     bool AskForSaveName(QString &name);
@@ -141,6 +169,13 @@ private:
     bool m_paletteAtTop = false;
     QHBoxLayout *m_middle = nullptr;
     bool m_activated = false;
+    bool m_propertyBarAtTop = true;
+    TkrdRulerPanel *m_ruler = nullptr;
+    TDesignerPropertyBar *m_propertyBar = nullptr;
+    TDesignerAutosave *m_autosave = nullptr;
+    QString m_languageFile;
+    QString m_helpFile;
+    QString m_untitledCaption = StoredCaption;
 };
 
 // Makes the report designer dialog open this window.
