@@ -647,6 +647,15 @@ TEST_F(BarsFixture, TextsComeFromTheLanguageFileWhenOneIsNamed)
     // What the file does not name keeps the Dutch text.
     EXPECT_EQ(english.Button(QStringLiteral("LoadSpeedButton"))->toolTip(), QStringLiteral("Open bestaand rapport"));
     EXPECT_EQ(english.MenuAction(QStringLiteral("LoadMI"))->text(), QStringLiteral("&Openen..."));
+    // The window hands the file on to its dialogs.
+    QString dialogCaption;
+    SetDialogRunner([&dialogCaption](QDialog *dialog) {
+        dialogCaption = dialog->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    english.MenuAction(QStringLiteral("Options2"))->trigger();
+    SetDialogRunner({});
+    EXPECT_EQ(dialogCaption, QStringLiteral("Options"));
     // Without a language file the built-in texts stay.
     EXPECT_EQ(form->Button(QStringLiteral("NewSpeedButton"))->toolTip(), QStringLiteral("Maak een nieuw rapport"));
     EXPECT_EQ(form->windowTitle(), TReportDesignerForm::StoredCaption);

@@ -125,9 +125,10 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const char *hint)
     return button;
 }
 
-TDialogSettings DialogSettingsOf(const TKRepDesigner &designer)
+TDialogSettings DialogSettingsOf(const TKRepDesigner &designer, const QString &languageFile)
 {
     TDialogSettings settings;
+    settings.LanguageFile = languageFile;
     settings.AllowBlockEdit = designer.AllowBlockEdit();
     settings.ScriptEditByUser = designer.ScriptEditByUser();
     settings.RuntimeMessages = designer.RuntimeMessages();
@@ -369,16 +370,16 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
 
     KRepDesigner1->OnEditProperties = [this](TKRepDesigner *designer, QObject *element, bool &changed) {
         if (auto *widget = qobject_cast<QWidget *>(element))
-            changed = EditElementProperties(*designer, this, widget, DialogSettingsOf(*designer));
+            changed = EditElementProperties(*designer, this, widget, DialogSettingsOf(*designer, m_languageFile));
     };
     KRepDesigner1->EditSeveralProperties = [this](TKRepDesigner *designer, const QList<QWidget *> &) {
-        return EditSeveralElements(*designer, this, DialogSettingsOf(*designer));
+        return EditSeveralElements(*designer, this, DialogSettingsOf(*designer, m_languageFile));
     };
     KRepDesigner1->EditElementOptions = [this](TKRepDesigner *designer, QWidget *) {
-        return korvel::EditElementOptions(*designer, this, DialogSettingsOf(*designer));
+        return korvel::EditElementOptions(*designer, this, DialogSettingsOf(*designer, m_languageFile));
     };
     KRepDesigner1->EditElementScript = [this](TKRepDesigner *designer, QWidget *element) {
-        return EditScript(*designer, this, element, DialogSettingsOf(*designer));
+        return EditScript(*designer, this, element, DialogSettingsOf(*designer, m_languageFile));
     };
     TDesignerPropertyBar::Controls controls;
     controls.typeLabel = TypeLabel;
@@ -564,7 +565,7 @@ void TReportDesignerForm::BuildMenus()
                 options.Ruler = KorvelReport->Page()->Ruler();
                 const int unitsBefore = options.Units;
                 const bool rulerBefore = options.Ruler;
-                if (!EditDesignerOptions(this, options, DialogSettingsOf(*KRepDesigner1)))
+                if (!EditDesignerOptions(this, options, DialogSettingsOf(*KRepDesigner1, m_languageFile)))
                     return;
                 // Units and the page's ruler are stored in the report: a change
                 // is an undo step of its own.
@@ -603,6 +604,7 @@ void TReportDesignerForm::BuildMenus()
                 TDataSetupSettings settings;
                 settings.AllowSQLEdit = KRepDesigner1->AllowSQLEdit();
                 settings.AllowNewCalcFields = KRepDesigner1->AllowNewCalcFields();
+                settings.LanguageFile = m_languageFile;
                 EditDatasets(*KRepDesigner1, settings, this);
             });
 
@@ -702,7 +704,7 @@ void TReportDesignerForm::BuildPropertyBar()
     });
     connect(Button(QStringLiteral("FrameSpeedButton")), &QToolButton::clicked, this, [this] {
         m_propertyBar->CommitTyping();
-        EditFrame(*KRepDesigner1, this, DialogSettingsOf(*KRepDesigner1));
+        EditFrame(*KRepDesigner1, this, DialogSettingsOf(*KRepDesigner1, m_languageFile));
         KRepDesigner1->UpdateSelectionState();
     });
     KRepDesigner1->EditorTypeLabel = TypeLabel;
