@@ -10,6 +10,7 @@
 #include "designer/engine/designermessages.h"
 #include "designer/engine/insertkinds.h"
 #include "designer/engine/reportdesigner.h"
+#include "designer/wizards/wizards.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
 #include "report/design/designreport.h"
@@ -789,6 +790,11 @@ bool TReportDesignerForm::NewReport()
     if (!made)
         return false;
     SetCurrentFileName(QString());
+    // Dataset editing is offered where the Datasets menu is.
+    QAction *datasets = MenuAction(QStringLiteral("Databases1"));
+    if (RunReportWizard(KRepDesigner1, KRepDesigner1->NewReportDataset, !datasets || datasets->isVisible(), this))
+        KRepDesigner1->SetModified(true);
+    UpdateCaption();
     return true;
 }
 
@@ -1048,6 +1054,7 @@ void TReportDesignerForm::ApplyDialogSettings(const TReportDesignerDialog &dialo
 
 void InstallDesignerWindow()
 {
+    InstallExpressionBuilders();
     TReportDesignerDialog::SetDesignerWindow([](TReportDesignerDialog &dialog, const QString &name, bool startNew) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto *owner = qobject_cast<QWidget *>(dialog.parent());
