@@ -790,6 +790,10 @@ bool TReportDesignerForm::NewReport()
     if (!made)
         return false;
     SetCurrentFileName(QString());
+    // The wizard belongs over the visible window; a window that is closing
+    // or driven without being shown keeps the empty report.
+    if (!isVisible())
+        return true;
     // Dataset editing is offered where the Datasets menu is.
     QAction *datasets = MenuAction(QStringLiteral("Databases1"));
     if (RunReportWizard(KRepDesigner1, KRepDesigner1->NewReportDataset, !datasets || datasets->isVisible(), this))

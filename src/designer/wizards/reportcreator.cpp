@@ -487,7 +487,8 @@ void TKRDReportCreator::ClearReport()
 {
     m_designer->ClearSelection();
     const TElementSettingsSuspend suspend(m_designer->ElementSettings());
-    m_designer->ClearReport();
+    // Bands and elements only: the data module and its datasets stay.
+    m_designer->FreeReportElements();
 }
 
 void TKRDReportCreator::Register(QWidget *component)

@@ -224,7 +224,7 @@ void TKRExpertBaseForm::UpdateButtons()
     const int page = CurrentPage();
     m_previous->setVisible(page >= 1);
     m_next->setVisible(PageAfter(page, true) >= 0 || page == 0);
-    m_finish->setEnabled(!m_next->isVisible());
+    m_finish->setEnabled(m_next->isHidden());
 }
 
 // --- the wizard -----------------------------------------------------------------------------------------------
@@ -543,12 +543,13 @@ void TKRDesignReportExpert::takeDataset()
     QStringList captions;
     if (d) {
         if (d->Fields().isEmpty()) {
+            // A dataset that cannot reach its database simply offers no fields.
             try {
                 d->UpdateFieldDefs();
+                for (const TFieldDef &def : d->FieldDefs())
+                    captions << def.Name;
             } catch (...) {
             }
-            for (const TFieldDef &def : d->FieldDefs())
-                captions << def.Name;
         }
         for (TField *f : d->Fields())
             captions << fieldCaption(f);

@@ -418,11 +418,19 @@ QStringList TKRExpressionBuilder::FieldEntries(TDataSet *dataSet, QStringList &f
         entries << f->FieldName();
         fieldNames << f->FieldName();
     }
-    if (entries.isEmpty())
-        for (const TFieldDef &def : dataSet->FieldDefs()) {
-            entries << def.Name;
-            fieldNames << def.Name;
+    // A closed dataset shows the columns it would have; one that cannot
+    // reach its database shows none.
+    if (entries.isEmpty()) {
+        try {
+            for (const TFieldDef &def : dataSet->FieldDefs()) {
+                entries << def.Name;
+                fieldNames << def.Name;
+            }
+        } catch (...) {
+            entries.clear();
+            fieldNames.clear();
         }
+    }
     return entries;
 }
 
