@@ -3,7 +3,6 @@
 #include "platform/codepage.h"
 
 #include <QFile>
-#include <QLocale>
 
 #include <cmath>
 
@@ -121,32 +120,29 @@ std::optional<TKRLabelFormat> ParseLabelFormat(const QString &line)
     return format;
 }
 
-QString CutToTwoDecimals(double value, const QLocale &locale)
+QString CutToTwoDecimals(double value, QChar decimalSeparator)
 {
     // Through micro-units first: 6,35 is 6.3499999... as a double and must
     // not be cut to 6,34.
     const qint64 micro = qint64(std::llround(value * 1e6));
     const qint64 hundredths = micro / 10000;
-    QString text = locale.toString(double(hundredths) / 100.0, 'f', 2);
-    const QString separator = locale.decimalPoint();
-    if (text.contains(separator)) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(separator))
-            text.chop(separator.size());
-    }
-    return text;
+    QString text = QString::number(double(hundredths) / 100.0, 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text.replace(QLatin1Char('.'), decimalSeparator);
 }
 
-QString LabelFormatCaption(const QString &line, const QLocale &locale)
+QString LabelFormatCaption(const QString &line, QChar decimalSeparator)
 {
     const std::optional<TKRLabelFormat> format = ParseLabelFormat(line);
     if (!format) {
         QString code = line.section(QLatin1Char(';'), 0, 0).trimmed();
         return code.replace(QLatin1Char('_'), QLatin1Char(' '));
     }
-    return format->code + QStringLiteral(" (") + CutToTwoDecimals(format->width, locale) + QStringLiteral(" x ") +
-           CutToTwoDecimals(format->height, locale) + QLatin1Char(')');
+    return format->code + QStringLiteral(" (") + CutToTwoDecimals(format->width, decimalSeparator) + QStringLiteral(" x ") +
+           CutToTwoDecimals(format->height, decimalSeparator) + QLatin1Char(')');
 }
 
 QSizeF PaperPageMM(TKRPaperSize paper, bool landscape, double customWidth, double customLength)

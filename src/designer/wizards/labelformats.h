@@ -9,8 +9,6 @@
 
 #include <optional>
 
-class QLocale;
-
 namespace korvel {
 
 // One label sheet: lengths in centimetres as the format file has them.
@@ -52,10 +50,10 @@ std::optional<TKRLabelFormat> ParseLabelFormat(const QString &line);
 
 // The entry of the format list: code + " (" + width + " x " + height + ")",
 // the lengths cut (not rounded) to two decimals in the shortest form with
-// the locale's decimal separator. A line that cannot be read shows its
-// first field.
-QString LabelFormatCaption(const QString &line, const QLocale &locale);
-QString CutToTwoDecimals(double value, const QLocale &locale);
+// the given decimal separator. A line that cannot be read shows its first
+// field.
+QString LabelFormatCaption(const QString &line, QChar decimalSeparator);
+QString CutToTwoDecimals(double value, QChar decimalSeparator);
 
 // What choosing a format puts into the wizard's fields, in millimetres.
 struct TKRLabelPage

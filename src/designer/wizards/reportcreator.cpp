@@ -249,14 +249,14 @@ int TKorvelreportCreator::BodyWidth() const
                           page->Native(TKRPage::iRightMargin);
     const int columns = qMax(1, page->Columns());
     const double column = (native - page->Native(TKRPage::iColumnSpace) * (columns - 1)) / columns;
-    return int(PixelsOfNative(column));
+    return int(std::lround(PixelsOfNative(column)));
 }
 
 int TKorvelreportCreator::BodyHeight() const
 {
     const TKRPage *page = m_report->Page();
-    return int(PixelsOfNative(page->Native(TKRPage::iLength) - page->Native(TKRPage::iTopMargin) -
-                              page->Native(TKRPage::iBottomMargin)));
+    return int(std::lround(PixelsOfNative(page->Native(TKRPage::iLength) - page->Native(TKRPage::iTopMargin) -
+                                          page->Native(TKRPage::iBottomMargin))));
 }
 
 void TKorvelreportCreator::Generate(const TKRWizardChoices &c)

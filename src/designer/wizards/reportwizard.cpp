@@ -7,6 +7,7 @@
 #include "platform/component.h"
 #include "platform/data/dataset.h"
 #include "platform/data/field.h"
+#include "platform/formatsettings.h"
 #include "platform/userprompt.h"
 #include "report/design/designreport.h"
 #include "report/page.h"
@@ -85,7 +86,7 @@ int whole(const QLineEdit *edit)
 
 QString number(double value)
 {
-    return QLocale::system().toString(value, 'g', 6);
+    return QString::number(value, 'g', 6).replace(QLatin1Char('.'), FormatSettings::current().decimalSeparator);
 }
 
 QString fieldCaption(const TField *field)
@@ -630,6 +631,18 @@ QWidget *TKRDesignReportExpert::buildLabelSelectPage()
     return page;
 }
 
+void TKRDesignReportExpert::SetMakers(const QList<TKRLabelMaker> &makers)
+{
+    m_makers = makers;
+    m_maker->blockSignals(true);
+    m_maker->clear();
+    m_maker->addItem(QStringLiteral("Custom"));
+    for (const TKRLabelMaker &m : m_makers)
+        m_maker->addItem(m.name);
+    m_maker->blockSignals(false);
+    ChooseMaker(0);
+}
+
 void TKRDesignReportExpert::ChooseMaker(int index)
 {
     if (m_maker->currentIndex() != index) {
@@ -638,10 +651,10 @@ void TKRDesignReportExpert::ChooseMaker(int index)
     }
     m_formats->blockSignals(true);
     m_formats->clear();
-    const QLocale locale = QLocale::system();
+    const QChar separator = FormatSettings::current().decimalSeparator;
     if (index > 0 && index <= m_makers.size())
         for (const QString &line : m_makers.at(index - 1).lines)
-            m_formats->addItem(LabelFormatCaption(line, locale));
+            m_formats->addItem(LabelFormatCaption(line, separator));
     m_formats->blockSignals(false);
     m_formats->setVisible(m_formats->count() > 0);
 }

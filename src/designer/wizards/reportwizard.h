@@ -136,6 +136,8 @@ public:
     void DropFields(const QStringList &captions = {});
     void MoveUsedField(int step);
     void ChooseMaker(int index);
+    // Replaces the label makers the format page offers (the program's own by default).
+    void SetMakers(const QList<TKRLabelMaker> &makers);
     // Fills the paper and label fields from a format of the chosen maker;
     // an unreadable format leaves them as they were.
     void ChooseFormat(int row);
