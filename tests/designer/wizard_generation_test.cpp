@@ -391,3 +391,50 @@ TEST_F(WizardTest, ChoosingAFormatFillsThePaperAndLabelFieldsButAnUnreadableOneL
     EXPECT_FALSE(wizard->FormatList()->isVisibleTo(wizard.get())) << "Custom has no formats";
     wizard->reject();
 }
+
+TEST_F(Generation, FormAndColumnsLayTheFieldsOutInTheDetailBand)
+{
+    for (const TKRWizardReportType type : {TKRWizardReportType::Form, TKRWizardReportType::Columns}) {
+        SCOPED_TRACE(type == TKRWizardReportType::Form ? "form" : "columns");
+        TKRWizardChoices c = List();
+        c.type = type;
+        c.pageHeader = false;
+        c.horizontalLines = true;
+        Generate(c);
+        EXPECT_EQ(Report()->DataSet(), plaatsen);
+        TKRCustomBand *detail = Band(QStringLiteral("Detailband"));
+        ASSERT_NE(detail, nullptr);
+        // A page for each record in the form style only.
+        EXPECT_EQ(detail->ForceNewPage(), type == TKRWizardReportType::Form);
+        const QList<TKRDBText *> values = On<TKRDBText>(detail);
+        ASSERT_EQ(values.size(), 3);
+        EXPECT_EQ(On<TKRLabel>(detail).size(), 3);
+        EXPECT_EQ(On<TKRShape>(detail).size(), 2) << "a line between each two rows";
+        EXPECT_GE(BandHeightPx(detail), Box(values.last()).bottom());
+        EXPECT_NE(Band(QStringLiteral("Titleband")), nullptr);
+        EXPECT_EQ(Band(QStringLiteral("Pageheader")), nullptr);
+    }
+}
+
+TEST_F(Generation, OptionsPageSetsOrientationColumnsAndReadableSpacing)
+{
+    struct Case
+    {
+        bool landscape;
+        int columns;
+        const char *spacing;
+        double columnSpace; // in the report's unit (mm); unreadable keeps the last
+    };
+    const Case cases[] = {{true, 2, "4", 4}, {false, 3, "x", 4}, {false, 1, "2,5", 2.5}};
+    for (const Case &k : cases) {
+        TKRWizardChoices c = List();
+        c.landscape = k.landscape;
+        c.columns = k.columns;
+        c.columnSpacing = QString::fromLatin1(k.spacing);
+        Generate(c);
+        const TKRPage *page = Report()->Page();
+        EXPECT_EQ(page->Orientation() == TPrinterOrientation::poLandscape, k.landscape);
+        EXPECT_EQ(page->Columns(), k.columns);
+        EXPECT_NEAR(page->Value(TKRPage::iColumnSpace), k.columnSpace, 1e-9) << k.spacing;
+    }
+}
