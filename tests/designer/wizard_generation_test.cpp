@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QLineEdit>
+#include <QLabel>
 #include <QLocale>
 
 using namespace korvel;
@@ -437,4 +438,33 @@ TEST_F(Generation, OptionsPageSetsOrientationColumnsAndReadableSpacing)
         EXPECT_EQ(page->Columns(), k.columns);
         EXPECT_NEAR(page->Value(TKRPage::iColumnSpace), k.columnSpace, 1e-9) << k.spacing;
     }
+}
+
+TEST_F(WizardTest, FontsChosenOnTheFontPageSizeTheGeneratedList)
+{
+    SetFontPicker([](QWidget *, const QFont &font) -> std::optional<QFont> {
+        QFont chosen = font;
+        chosen.setPointSize(font.pointSize() == 10 ? 12 : 10);
+        return chosen;
+    });
+    auto wizard = Wizard();
+    wizard->TypeButton(TKRWizardReportType::List)->setChecked(true);
+    wizard->Next();
+    wizard->DatasetList()->setCurrentRow(1);
+    wizard->Next();
+    wizard->UseFields({QStringLiteral("plt_naam")});
+    while (wizard->CurrentPage() != wpFontsAndLines)
+        wizard->Next();
+    wizard->DataFontButton()->click();
+    EXPECT_EQ(wizard->DataFontSample()->font().pointSize(), 12);
+    EXPECT_EQ(wizard->DataFontSample()->text(), QStringLiteral("Arial"));
+    wizard->Next();
+    SetFontPicker({});
+    TKRCustomBand *detail = Band(QStringLiteral("Detailband"));
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(BandHeightPx(detail), 21) << "round((12 + 7) * 1.1)";
+    ASSERT_EQ(On<TKRDBText>(detail).size(), 1);
+    EXPECT_EQ(Box(On<TKRDBText>(detail).first()).height(), 19);
+    EXPECT_EQ(BandHeightPx(Band(QStringLiteral("Columnheader"))), 54) << "the header font stayed 10 points";
+    wizard->reject();
 }

@@ -834,7 +834,40 @@ QWidget *TKRDesignReportExpert::buildFontsPage()
     m_columnLines = new QCheckBox(QStringLiteral("kolomlijnen"), lines);
     for (QCheckBox *c : {m_horizontalLines, m_verticalLines, m_columnLines})
         lv->addWidget(c);
-    grid->addWidget(lines, 2, 0, 1, 2);
+    auto *linesRow = new QHBoxLayout;
+    linesRow->addWidget(lines, 1);
+    auto *picture = new QLabel(page);
+    picture->setObjectName(QStringLiteral("LinesPicture"));
+    picture->setFixedSize(120, 80);
+    linesRow->addWidget(picture);
+    grid->addLayout(linesRow, 2, 0, 1, 2);
+    // A small list drawn with the chosen lines.
+    auto draw = [this, picture] {
+        QPixmap pixmap(picture->size());
+        pixmap.fill(Qt::white);
+        QPainter p(&pixmap);
+        p.setPen(Qt::gray);
+        const int columns[] = {6, 44, 82, 114};
+        for (int row = 0; row < 4; ++row)
+            for (int c = 0; c < 3; ++c)
+                p.fillRect(columns[c] + 4, 12 + row * 16, 28, 6, QColor(120, 140, 200));
+        p.setPen(Qt::black);
+        if (m_horizontalLines->isChecked())
+            for (int row = 0; row < 4; ++row)
+                p.drawLine(4, 22 + row * 16, 116, 22 + row * 16);
+        if (m_verticalLines->isChecked())
+            for (int c = 1; c < 3; ++c)
+                p.drawLine(columns[c], 8, columns[c], 72);
+        if (m_columnLines->isChecked()) {
+            p.drawLine(3, 8, 3, 72);
+            p.drawLine(116, 8, 116, 72);
+        }
+        p.end();
+        picture->setPixmap(pixmap);
+    };
+    for (QCheckBox *c : {m_horizontalLines, m_verticalLines, m_columnLines})
+        connect(c, &QCheckBox::toggled, picture, draw);
+    draw();
     connect(m_dataFontButton, &QPushButton::clicked, this, &TKRDesignReportExpert::PickDataFont);
     connect(m_headerFontButton, &QPushButton::clicked, this, &TKRDesignReportExpert::PickHeaderFont);
     SetDataFont(m_dataFont);
