@@ -243,3 +243,34 @@ TEST(WizardInTheWindow, DatasetFromOnNewReportSkipsTheDatasetPage)
     form.close();
     setUserPrompt(nullptr);
 }
+
+TEST_F(WizardTest, DatasetPageButtonsEditTheReportsDatasets)
+{
+    auto locked = std::make_unique<TKRDesignReportExpert>(host->designer, nullptr, false, true);
+    EXPECT_FALSE(locked->NewDatasetButton()->isEnabled());
+    EXPECT_FALSE(locked->DeleteDatasetButton()->isEnabled());
+    locked->reject();
+
+    auto wizard = Wizard();
+    ASSERT_EQ(wizard->DatasetList()->count(), 2);
+    EXPECT_EQ(wizard->DatasetList()->item(0)->text(), QStringLiteral("(geen)"));
+    // "&Nieuw" and "Eigenschappen" open the Datasets dialog over the report.
+    QStringList shown;
+    SetDialogRunner([&](QDialog *d) {
+        shown << QString::fromLatin1(d->metaObject()->className());
+        return int(QDialog::Rejected);
+    });
+    wizard->NewDatasetButton()->click();
+    EXPECT_EQ(shown, QStringList{QStringLiteral("korvel::TDBSetupForm")});
+    // "&Verwijder" asks first.
+    wizard->DatasetList()->setCurrentRow(1);
+    host->prompt.answers = {UserPrompt::Answer::No};
+    wizard->DeleteDatasetButton()->click();
+    EXPECT_EQ(wizard->DatasetList()->count(), 2);
+    host->prompt.answers = {UserPrompt::Answer::Yes};
+    wizard->DeleteDatasetButton()->click();
+    EXPECT_EQ(wizard->DatasetList()->count(), 1);
+    EXPECT_TRUE(host->designer->DataSets().isEmpty());
+    plaatsen = nullptr;
+    wizard->reject();
+}
