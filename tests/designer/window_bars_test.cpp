@@ -571,7 +571,15 @@ TEST_F(BarsFixture, FileShortcutsWorkFromEveryFocus)
     EXPECT_EQ(form->MenuAction(QStringLiteral("SaveMI"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(form->MenuAction(QStringLiteral("PasteMI"))->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_V));
     engine()->SetModified(false);
+    // A new report over the shown window starts the report wizard: leave it.
+    QStringList dialogs;
+    SetDialogRunner([&dialogs](QDialog *dialog) {
+        dialogs << dialog->metaObject()->className();
+        return int(QDialog::Rejected);
+    });
     QTest::keyClick(form->AllEdit, Qt::Key_N, Qt::ControlModifier);
+    SetDialogRunner({});
+    EXPECT_EQ(dialogs.size(), 1);
     EXPECT_EQ(form->KorvelReport->findChild<TKRDesignLabel *>(QStringLiteral("Kop")), nullptr);
 }
 

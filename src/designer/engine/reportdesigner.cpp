@@ -939,6 +939,7 @@ bool TKRepDesigner::NewReport()
     if (running(KReport()))
         return false;
     bool startNew = true;
+    NewReportDataset = nullptr;
     if (OnNewReport)
         OnNewReport(qobject_cast<QWidget *>(ReportWindow()), this, 0, startNew);
     if (!startNew)

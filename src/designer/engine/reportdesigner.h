@@ -20,6 +20,7 @@ class QComboBox;
 
 namespace korvel {
 
+class TDataSet;
 class TDesignKorvelReport;
 class TKRDCtrlFactory;
 class TReportDesignerDialog;
@@ -155,6 +156,9 @@ public:
     std::function<void(QObject *field, QString &caption)> OnShowDatafield;
     std::function<void(QObject *component)> AfterReportComponentCreated;
     std::function<void(QWidget *window, QObject *designer, int reserved, bool &startNew)> OnNewReport;
+    // The main dataset an OnNewReport handler supplies for the new report
+    // (the wizard then skips its dataset page); cleared before each call.
+    QPointer<TDataSet> NewReportDataset;
     std::function<void(QObject *sender)> OnLoadReport;
     std::function<void(QObject *sender)> OnSaveReport;
 

@@ -14,6 +14,7 @@
 #include "designer/window/glyphs.h"
 #include "designer/window/propertybar.h"
 #include "designer/window/rulers.h"
+#include "designer/wizards/wizards.h"
 #include "output/printer.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
@@ -883,6 +884,15 @@ bool TReportDesignerForm::NewReport()
     if (!made)
         return false;
     SetCurrentFileName(QString());
+    // The wizard belongs over the visible window; a window that is closing
+    // or driven without being shown keeps the empty report.
+    if (!isVisible())
+        return true;
+    // Dataset editing is offered where the Datasets menu is.
+    QAction *datasets = MenuAction(QStringLiteral("Databases1"));
+    if (RunReportWizard(KRepDesigner1, KRepDesigner1->NewReportDataset, !datasets || datasets->isVisible(), this))
+        KRepDesigner1->SetModified(true);
+    UpdateCaption();
     return true;
 }
 
@@ -1034,12 +1044,14 @@ void TReportDesignerForm::showEvent(QShowEvent *event)
         return;
     m_activated = true;
     QTimer::singleShot(0, this, [this] {
+        // A copy left by a crash comes first: taken back, it is the report
+        // to work on, and the new-report wizard is not started over it.
+        const bool restored = OfferAutosavedCopy();
         if (Tag == 99) {
-            NewReport();
+            if (!restored)
+                NewReport();
             Tag = 0;
         }
-        // After the first New, which would replace what it brings back.
-        OfferAutosavedCopy();
     });
 }
 
@@ -1397,6 +1409,7 @@ bool TReportDesignerForm::OfferAutosavedCopy()
 
 void InstallDesignerWindow()
 {
+    InstallExpressionBuilders();
     TReportDesignerDialog::SetDesignerWindow([](TReportDesignerDialog &dialog, const QString &name, bool startNew) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         auto *owner = qobject_cast<QWidget *>(dialog.parent());
