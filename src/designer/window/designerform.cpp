@@ -10,6 +10,8 @@
 #include "designer/engine/designermessages.h"
 #include "designer/engine/insertkinds.h"
 #include "designer/engine/reportdesigner.h"
+#include "designer/window/afterload.h"
+#include "designer/window/fieldlist.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
 #include "report/design/designreport.h"
@@ -357,6 +359,16 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     KRepDesigner1->ConnectSlots();
     KRepDesigner1->SetEditingEnabled(true);
 
+    DatafieldListform = new TDatafieldListform(KRepDesigner1, this);
+    DatafieldListform->AttachToReport(KorvelReport);
+    AfterLoad = new TDesignerAfterLoad(KRepDesigner1, DatafieldListform, this);
+    // After the engine's own handlers: the list follows the switch, the
+    // printer setup may bring other fonts.
+    connect(MenuAction(QStringLiteral("DatafieldsMI")), &QAction::triggered, DatafieldListform,
+            &TDatafieldListform::FillDatafieldTree);
+    connect(MenuAction(QStringLiteral("PrinterSetupMI")), &QAction::triggered, AfterLoad,
+            &TDesignerAfterLoad::RefillFontList);
+
     // The engine marks changes in many places; the caption's "*" follows
     // them without each of them having to tell the window.
     auto *captionTimer = new QTimer(this);
@@ -530,6 +542,7 @@ void TReportDesignerForm::BuildMenus()
                 settings.AllowSQLEdit = KRepDesigner1->AllowSQLEdit();
                 settings.AllowNewCalcFields = KRepDesigner1->AllowNewCalcFields();
                 EditDatasets(*KRepDesigner1, settings, this);
+                DatafieldListform->FillDatafieldTree();
             });
 
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Help"));
@@ -826,11 +839,14 @@ bool TReportDesignerForm::OpenReport(const QString &fileName)
             KRepDesigner1->NewReport();
         }
         KRepDesigner1->SetFileName(previousName);
+        AfterLoad->Run();
         KRepDesigner1->SetModified(wasModified);
         KRepDesigner1->UndoStack().Clear();
         UpdateCaption();
         return false;
     }
+    AfterLoad->Run();
+    KRepDesigner1->SetModified(false);
     KRepDesigner1->UndoStack().Clear();
     SetCurrentFileName(name);
     Remember(name);
@@ -889,12 +905,18 @@ bool TReportDesignerForm::SaveReportAs()
 
 void TReportDesignerForm::PreviewReport()
 {
+    // A run processes events per record: nothing it prints may be edited
+    // away under it.
+    KRepDesigner1->SetEditingEnabled(false);
     KorvelReport->RunPreviewModal();
+    KRepDesigner1->SetEditingEnabled(true);
 }
 
 void TReportDesignerForm::PrintReport()
 {
+    KRepDesigner1->SetEditingEnabled(false);
     KorvelReport->RunPrint();
+    KRepDesigner1->SetEditingEnabled(true);
 }
 
 bool TReportDesignerForm::ConfirmClose()
