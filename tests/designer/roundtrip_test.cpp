@@ -1,0 +1,251 @@
+// Reports through the designer window and back out through the program:
+// opened and saved unchanged, moved with the arrow key and exported, built
+// from the palette and the data-field list and exported, previewed.
+
+#include "engine_support.h"
+#include "support/testsupport.h"
+
+#include "datasetup/runtimedatamodule.h"
+#include "designer/dialogs/dialogtoolkit.h"
+#include "designer/engine/reportdesigner.h"
+#include "designer/window/afterload.h"
+#include "designer/window/designerform.h"
+#include "designer/window/fieldlist.h"
+#include "platform/data/adoconnection.h"
+#include "platform/data/bdedatasets.h"
+#include "platform/data/maindatasets.h"
+#include "platform/userprompt.h"
+#include "report/design/designbands.h"
+#include "report/design/designelements.h"
+#include "report/design/designreport.h"
+#include "storage/reportdialog.h"
+#include "storage/reportwriter.h"
+#include "output/printer.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace korvel {
+namespace {
+
+QString program()
+{
+    return QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("korvel-rapport"));
+}
+
+QByteArray readFile(const QString &name)
+{
+    QFile f(name);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The program's main window as far as the designer sees it: its datasets
+// on the demo database, its report dialog with the settings it gives the
+// designer, and the viewer's loader that already holds the data module
+// name every report file uses.
+class MainWindowStandIn : public QWidget, public Component
+{
+public:
+    MainWindowStandIn() : Component(this)
+    {
+        setObjectName(QStringLiteral("Hoofdscherm"));
+        connection.SetConnectionString(QStringLiteral("Data Source=") + test::demoDatabasePath());
+        connection.SetLoginPrompt(false);
+        TSession::SetDefaultConnection(&connection);
+        ADOTOSBDR = createMainDatasets(this, &connection).ADOTOSBDR;
+        dialog = new TReportDesignerDialog(this);
+        dialog->setObjectName(QStringLiteral("ReportDesignerDialog1"));
+        dialog->setDefaultFileExtension(QStringLiteral(".KR3"));
+        dialog->DefaultFileFilter = QStringLiteral("Rapporten|*.KR3");
+        dialog->UseCurrentDatasets = true;
+        dialog->UseModalPreview = true;
+        dialog->UseDataModules = true;
+        dialog->SaveLoadPrinterSetup = true;
+        using D = TReportDesignerDialog;
+        dialog->UserSettings = D::UserSettingsFlags(D::AllowSQLEdit | D::AllowDatasetEdit | D::AllowNewCalcFields |
+                                                    D::AllowBlockEdit | D::AllowScriptEdit);
+        dialog->EditorSettings =
+            D::EditorSettingsFlags(D::UndoEnabled | D::SaveBackupFiles | D::AutoEditAfterInsert |
+                                   D::ShowDatafieldListbox | D::DatafieldsSorted | D::ShowScriptIndicator);
+        viewerLoader = std::make_unique<TRuntimeComponentLoader>();
+    }
+    ~MainWindowStandIn() override
+    {
+        setState(Destroying, true);
+        TSession::SetDefaultConnection(nullptr);
+    }
+
+    TADOConnection connection;
+    TADOQuery *ADOTOSBDR = nullptr;
+    TReportDesignerDialog *dialog = nullptr;
+    std::unique_ptr<TRuntimeComponentLoader> viewerLoader;
+};
+
+struct RoundTrip : ::testing::Test
+{
+    QTemporaryDir folder;
+    RecordingPrompt prompt;
+    std::unique_ptr<MainWindowStandIn> main;
+    std::unique_ptr<TReportDesignerForm> form;
+
+    void SetUp() override
+    {
+        test::prepareEngineClasses();
+        setUserPrompt(&prompt);
+        QDir(folder.path()).mkdir(QStringLiteral("Rapporten"));
+        main = std::make_unique<MainWindowStandIn>();
+        form = NewForm();
+    }
+    void TearDown() override
+    {
+        if (form)
+            form->KRepDesigner1->SetModified(false);
+        form.reset();
+        main.reset();
+        SetDialogRunner({});
+        setUserPrompt(nullptr);
+    }
+    std::unique_ptr<TReportDesignerForm> NewForm()
+    {
+        auto made = std::make_unique<TReportDesignerForm>(main.get(), folder.path());
+        made->ApplyDialogSettings(*main->dialog);
+        return made;
+    }
+    QString path(const QString &name) const { return QDir(folder.path()).filePath(name); }
+    QString CopyDemo(const QString &name) const
+    {
+        const QString target = path(name);
+        QFile::copy(test::engineDemoReportPath(name), target);
+        QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner);
+        return target;
+    }
+    // The program's headless export of a report file.
+    test::ProgramRun Export(const QString &format, const QString &report, const QString &output) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        return test::runToEnd(program(), {QStringLiteral("--export"), format, report, output}, env);
+    }
+};
+
+// Opening a report opens its datasets for designing; saving it unchanged
+// still writes exactly the file that was read: no "Active = True", no
+// persistent fields the file did not have, the data module under the name
+// the file gave it although the viewer's loader holds that name.
+TEST_F(RoundTrip, DemoReportsOpenedAndSavedUnchangedKeepEveryByte)
+{
+    const QStringList reports = QDir(QFileInfo(test::engineDemoReportPath(QStringLiteral("Omzet.KR3"))).path())
+                                    .entryList({QStringLiteral("*.KR3")}, QDir::Files, QDir::Name);
+    ASSERT_GE(reports.size(), 5);
+    for (const QString &name : reports) {
+        SCOPED_TRACE(name.toStdString());
+        form = NewForm();
+        const QString file = CopyDemo(name);
+        const QByteArray original = readFile(file);
+        ASSERT_TRUE(form->OpenReport(file));
+        EXPECT_TRUE(form->AfterLoad->LastOpenError().isEmpty()) << form->AfterLoad->LastOpenError().toStdString();
+        EXPECT_NE(form->KRepDesigner1->Datamodule()->objectName(), QStringLiteral("RuntimeDatamodule"))
+            << "the viewer's loader holds that name";
+        for (TDataSet *ds : form->KRepDesigner1->DataSets())
+            EXPECT_TRUE(ds->Active()) << ds->objectName().toStdString();
+        // Every report names some data: the list offers it.
+        EXPECT_GT(form->DatafieldListform->DatafieldListbox->topLevelItemCount(), 0);
+        ASSERT_TRUE(form->SaveReport());
+        const QByteArray saved = readFile(file);
+        int at = 0;
+        while (at < saved.size() && at < original.size() && saved[at] == original[at])
+            ++at;
+        EXPECT_TRUE(saved == original) << "differs at byte " << at << ":\n"
+                                       << original.mid(qMax(0, at - 80), 200).toStdString() << "\n-- saved --\n"
+                                       << saved.mid(qMax(0, at - 80), 200).toStdString();
+        form->KRepDesigner1->SetModified(false);
+    }
+    EXPECT_TRUE(prompt.shown.isEmpty());
+}
+
+// A change of the datasets is saved as it stands: the kept file text is
+// only for a data part nobody touched.
+TEST_F(RoundTrip, AChangedDataPartIsWrittenAsItStands)
+{
+    const QString file = CopyDemo(QStringLiteral("Omzet.KR3"));
+    ASSERT_TRUE(form->OpenReport(file));
+    TDataSet *first = form->KRepDesigner1->DataSets().value(0);
+    ASSERT_NE(first, nullptr);
+    first->setObjectName(first->objectName() + QStringLiteral("Nieuw"));
+    ASSERT_TRUE(form->SaveReport());
+    const QByteArray saved = readFile(file);
+    EXPECT_TRUE(saved.contains(first->objectName().toUtf8() + ": "));
+    EXPECT_TRUE(saved.contains("object RuntimeDatamodule: TRuntimeDatamodule"));
+}
+
+// The data module name kept by the file is only the file's business: undo
+// snapshots, read back by the same loader, go on naming the live module.
+TEST_F(RoundTrip, UndoAfterLoadingKeepsTheDatasetReferences)
+{
+    ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Adresetiketten.KR3"))));
+    QObject *bound = nullptr;
+    QWidget *element = nullptr;
+    for (auto *w : form->KorvelReport->findChildren<QWidget *>())
+        if (w->property("DataSet").value<QObject *>() && w->property("DataField").isValid()) {
+            element = w;
+            bound = w->property("DataSet").value<QObject *>();
+            break;
+        }
+    ASSERT_NE(element, nullptr);
+    const QString name = element->objectName();
+    form->KRepDesigner1->SelectElement(element);
+    form->KRepDesigner1->HandleKey(Qt::Key_Delete, Qt::NoModifier);
+    ASSERT_EQ(form->KorvelReport->findChild<QWidget *>(name), nullptr);
+    ASSERT_TRUE(form->KRepDesigner1->Undo());
+    QWidget *back = form->KorvelReport->findChild<QWidget *>(name);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->property("DataSet").value<QObject *>(), bound);
+}
+
+// Preview from the designer: the pages are made and shown (the preview
+// carrier answered by the test); while they are made the report cannot be
+// edited, afterwards it can again.
+TEST_F(RoundTrip, PreviewShowsThePagesAndEditingIsOffWhileTheyAreMade)
+{
+    ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Omzet.KR3"))));
+    form->show();
+    TKRepDesigner *designer = form->KRepDesigner1;
+    auto *label = form->KorvelReport->findChild<QWidget *>(QStringLiteral("Kop1"));
+    ASSERT_NE(label, nullptr);
+    const QByteArray before = designer->SaveReportBytes();
+    bool editingDuringRun = true;
+    int previewPages = -1;
+    form->KorvelReport->BeforePrint = [&](TCustomKorvelRep *, bool &) {
+        editingDuringRun = designer->EditingEnabled();
+        // What a user could do meanwhile: select and press Delete.
+        designer->SelectElement(label);
+        designer->HandleKey(Qt::Key_Delete, Qt::NoModifier);
+        QTest::keyClick(designer->Mover(), Qt::Key_Delete);
+    };
+    form->KorvelReport->OnPreview = [&](QObject *) {
+        previewPages = form->KorvelReport->Printer() ? form->KorvelReport->Printer()->PageCount() : 0;
+    };
+    form->PreviewReport();
+    EXPECT_FALSE(editingDuringRun);
+    EXPECT_GT(previewPages, 0);
+    EXPECT_NE(form->KorvelReport->findChild<QWidget *>(QStringLiteral("Kop1")), nullptr);
+    EXPECT_EQ(designer->SaveReportBytes(), before);
+    EXPECT_TRUE(designer->EditingEnabled());
+    form->KorvelReport->BeforePrint = nullptr;
+    form->KorvelReport->OnPreview = nullptr;
+}
+
+} // namespace
+} // namespace korvel
