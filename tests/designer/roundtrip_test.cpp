@@ -247,5 +247,81 @@ TEST_F(RoundTrip, PreviewShowsThePagesAndEditingIsOffWhileTheyAreMade)
     form->KorvelReport->OnPreview = nullptr;
 }
 
+struct PdfWord
+{
+    int page;
+    QString text;
+    double x, y;
+};
+
+// The words of a PDF with their places in points, page by page.
+QList<PdfWord> PdfWords(const QString &pdf)
+{
+    const test::ProgramRun run = test::runToEnd(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
+    QList<PdfWord> words;
+    int page = 0;
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    for (const QString &line : run.out.split(QLatin1Char('\n'))) {
+        if (line.contains(QStringLiteral("<page ")))
+            ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (m.hasMatch())
+            words.append({page, m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
+    return words;
+}
+
+// A label moved five steps right with the arrow key is printed five
+// pixels further right; nothing else on any page moves.
+TEST_F(RoundTrip, ALabelMovedWithTheArrowKeyMovesOnlyItsTextInThePdf)
+{
+    KORVEL_REQUIRE_PROGRAM("pdftotext", "poppler-utils");
+    if (!QFile::exists(program()))
+        GTEST_SKIP() << "korvel-rapport is not built here: " << program().toStdString();
+    ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Omzet.KR3"))));
+    TKRepDesigner *designer = form->KRepDesigner1;
+    designer->SetKeyboardMoveX(1);
+    const QString before = path(QStringLiteral("Rapporten/Voor.KR3"));
+    const QString after = path(QStringLiteral("Rapporten/Na.KR3"));
+    prompt.files = {before};
+    ASSERT_TRUE(form->SaveReportAs());
+    auto *label = form->KorvelReport->findChild<QWidget *>(QStringLiteral("Kop1"));
+    ASSERT_NE(label, nullptr);
+    const QStringList captionWords =
+        label->property("Caption").toString().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    ASSERT_FALSE(captionWords.isEmpty());
+    form->show();
+    designer->SelectElement(label);
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(designer->Mover(), Qt::Key_Right);
+    prompt.files = {after};
+    ASSERT_TRUE(form->SaveReportAs());
+
+    for (const QString &report : {before, after}) {
+        const auto run = Export(QStringLiteral("pdf"), report, report + QStringLiteral(".pdf"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    }
+    const QList<PdfWord> was = PdfWords(before + QStringLiteral(".pdf"));
+    const QList<PdfWord> now = PdfWords(after + QStringLiteral(".pdf"));
+    ASSERT_FALSE(was.isEmpty());
+    ASSERT_EQ(was.size(), now.size());
+    // Five pixels at 96 per inch, in points.
+    const double step = 5 * 72.0 / 96;
+    int moved = 0;
+    for (int i = 0; i < was.size(); ++i) {
+        ASSERT_EQ(was[i].text, now[i].text) << i;
+        EXPECT_NEAR(now[i].y, was[i].y, 0.01) << was[i].text.toStdString();
+        if (qAbs(now[i].x - was[i].x) < 0.01)
+            continue;
+        ++moved;
+        EXPECT_TRUE(captionWords.contains(was[i].text)) << "moved: " << was[i].text.toStdString();
+        // Text is placed on whole points in the PDF: 56.69 pt becomes 57,
+        // 60.44 pt becomes 60.
+        EXPECT_NEAR(now[i].x - was[i].x, step, 1.0) << was[i].text.toStdString();
+    }
+    EXPECT_GE(moved, int(captionWords.size()));
+}
+
 } // namespace
 } // namespace korvel
