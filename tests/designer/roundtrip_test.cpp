@@ -323,5 +323,33 @@ TEST_F(RoundTrip, ALabelMovedWithTheArrowKeyMovesOnlyItsTextInThePdf)
     EXPECT_GE(moved, int(captionWords.size()));
 }
 
+// A band made in code with a height in pixels only keeps that height
+// through a save and a full load. The loader used to take the height that
+// Left, Top and Width pass along (the new band's own) for the stored one,
+// and a stored 40 never replaced it: the band came back 8 pixels high.
+TEST_F(RoundTrip, ABandWithOnlyAPixelHeightKeepsItThroughSaveAndLoad)
+{
+    for (int height : {40, 41, 25, 8}) {
+        SCOPED_TRACE(height);
+        form = NewForm();
+        auto *band = new TKRDesignBand(form.get(), form->KorvelReport);
+        band->SetBandType(rbDetail);
+        band->setObjectName(QStringLiteral("Detail"));
+        band->show();
+        band->SetHeight(height);
+        form->KorvelReport->ArrangeBands();
+        ASSERT_EQ(band->height(), height);
+        const QString file = path(QStringLiteral("Rapporten/Band.KR3"));
+        prompt.files = {file};
+        ASSERT_TRUE(form->SaveReportAs());
+        auto reread = NewForm();
+        ASSERT_TRUE(reread->OpenReport(file));
+        auto *loaded = reread->KorvelReport->findChild<TKRDesignBand *>(QStringLiteral("Detail"));
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->height(), height);
+        reread->KRepDesigner1->SetModified(false);
+    }
+}
+
 } // namespace
 } // namespace korvel
