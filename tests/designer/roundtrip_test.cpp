@@ -2,6 +2,7 @@
 // opened and saved unchanged, moved with the arrow key and exported, built
 // from the palette and the data-field list and exported, previewed.
 
+#include "dialogs_support.h"
 #include "engine_support.h"
 #include "support/testsupport.h"
 
@@ -10,9 +11,11 @@
 #include "designer/engine/reportdesigner.h"
 #include "designer/window/afterload.h"
 #include "designer/window/designerform.h"
+#include "designer/surface/componentmover.h"
 #include "designer/window/fieldlist.h"
 #include "platform/data/adoconnection.h"
 #include "platform/data/bdedatasets.h"
+#include "platform/data/field.h"
 #include "platform/data/maindatasets.h"
 #include "platform/userprompt.h"
 #include "report/design/designbands.h"
@@ -321,6 +324,166 @@ TEST_F(RoundTrip, ALabelMovedWithTheArrowKeyMovesOnlyItsTextInThePdf)
         EXPECT_NEAR(now[i].x - was[i].x, step, 1.0) << was[i].text.toStdString();
     }
     EXPECT_GE(moved, int(captionWords.size()));
+}
+
+// The mouse on the designer window, as the platform delivers it; the
+// selection frame's clock moves on so no two clicks make a double click.
+void ClickOn(TReportDesignerForm &form, QWidget *w, const QPoint &p, qint64 &now)
+{
+    now += 1000;
+    const QPoint at = w->mapTo(&form, p);
+    QTest::mouseMove(form.windowHandle(), at);
+    QTest::mousePress(form.windowHandle(), Qt::LeftButton, {}, at);
+    now += 20;
+    QTest::mouseRelease(form.windowHandle(), Qt::LeftButton, {}, at);
+}
+
+// A field of the list dropped at a point of a band, through the report's
+// drag and drop events as a drag from the list delivers them.
+bool DropField(TReportDesignerForm &form, const QString &caption, QWidget *band, const QPoint &p)
+{
+    QTreeWidget *tree = form.DatafieldListform->DatafieldListbox;
+    const QList<QTreeWidgetItem *> found = tree->findItems(caption, Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.isEmpty())
+        return false;
+    std::unique_ptr<QMimeData> data(form.DatafieldListform->DatafieldListbox->FieldMimeData(found.first()));
+    const QPoint at = band->mapTo(form.KorvelReport, p);
+    QDragEnterEvent enter(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.KorvelReport, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.KorvelReport, &drop);
+    return drop.isAccepted();
+}
+
+const QString ListTitle = QStringLiteral("Bedrijvenlijst");
+const QString Address = QStringLiteral("ADOTOSBDR.bdr_straat + ' ' + ADOTOSBDR.bdr_huisnummer");
+
+// A title band with a label and a detail band with three fields of the
+// company table and an expression, made in the designer from the palette
+// and the data-field list, exports to text exactly as the same report made
+// in code.
+TEST_F(RoundTrip, AReportBuiltInTheDesignerExportsAsTheSameReportBuiltInCode)
+{
+    if (!QFile::exists(program()))
+        GTEST_SKIP() << "korvel-rapport is not built here: " << program().toStdString();
+    TKRepDesigner *designer = form->KRepDesigner1;
+    qint64 now = 100000;
+    designer->Mover()->SetClock([&now] { return now; });
+    // Each element is made first and then given its text in its dialog.
+    designer->SetAutoEditAfterInsert(false);
+    form->resize(1000, 800);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    test::DialogDriver dialogs;
+    auto bands = [&] { return form->KorvelReport->findChildren<TKRDesignBand *>(); };
+
+    // Title band: a band, then its kind in its dialog.
+    form->Button(QStringLiteral("BandSpeedButton"))->click();
+    ClickOn(*form, form->KorvelReport, QPoint(200, 300), now);
+    ASSERT_EQ(bands().size(), 1);
+    TKRDesignBand *title = bands().first();
+    dialogs.Then(true, [](TPropertyDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("TypeComboBox"))->setCurrentIndex(0);
+    });
+    ASSERT_TRUE(designer->EditSelectedProperties());
+    ASSERT_EQ(title->BandType(), rbTitle);
+
+    form->Button(QStringLiteral("LabelSpeedButton"))->click();
+    ClickOn(*form, title, QPoint(20, 5), now);
+    dialogs.Then(true, [](TPropertyDialog *d) { test::Retype(d->findChild<QLineEdit *>(QStringLiteral("CaptionEdit")), ListTitle); });
+    ASSERT_TRUE(designer->EditSelectedProperties());
+    auto *label = qobject_cast<TKRDesignLabel *>(designer->Selected(0));
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->Caption(), ListTitle);
+
+    // Detail band: the kind a new band has.
+    form->Button(QStringLiteral("BandSpeedButton"))->click();
+    ClickOn(*form, form->KorvelReport, QPoint(200, title->geometry().bottom() + 200), now);
+    ASSERT_EQ(bands().size(), 2);
+    TKRDesignBand *detail = bands().last();
+    ASSERT_EQ(detail->BandType(), rbDetail);
+    QList<QWidget *> fields;
+    const struct { const char *caption; int x; } dropped[] = {{"bdr_bedrijfsnaam", 10}, {"bdr_stad", 250}, {"bdr_postcode", 400}};
+    for (const auto &f : dropped) {
+        ASSERT_TRUE(DropField(*form, QString::fromLatin1(f.caption), detail, QPoint(f.x, 2))) << f.caption;
+        fields << designer->Selected(0);
+    }
+    form->Button(QStringLiteral("ExpressionSpeedButton"))->click();
+    ClickOn(*form, detail, QPoint(500, 2), now);
+    dialogs.Then(true, [](TPropertyDialog *d) { test::Retype(d->findChild<QLineEdit *>(QStringLiteral("ExpressionEdit")), Address); });
+    ASSERT_TRUE(designer->EditSelectedProperties());
+    QWidget *expression = designer->Selected(0);
+    ASSERT_EQ(expression->property("Expression").toString(), Address);
+    // The report's own dataset: the report dialog lists the report's own
+    // datasets only, so it is set here.
+    form->KorvelReport->SetDataSet(main->ADOTOSBDR);
+    const QString designed = path(QStringLiteral("Rapporten/Ontworpen.KR3"));
+    prompt.files = {designed};
+    ASSERT_TRUE(form->SaveReportAs());
+
+    // The same report in code, in a designer window of its own.
+    auto coded = NewForm();
+    TDesignKorvelReport *report = coded->KorvelReport;
+    report->SetDataSet(main->ADOTOSBDR);
+    auto band = [&](TKRBandType type, const QString &name, int height) {
+        auto *b = new TKRDesignBand(coded.get(), report);
+        b->setObjectName(name);
+        b->SetBandType(type);
+        b->show();
+        b->Size()->SetNative(TKRBandSize::iHeight, 100);
+        report->ArrangeBands();
+        EXPECT_EQ(b->height(), height);
+        return b;
+    };
+    TKRDesignBand *codedTitle = band(rbTitle, QStringLiteral("Titel"), title->height());
+    TKRDesignBand *codedDetail = band(rbDetail, QStringLiteral("Regel"), detail->height());
+    auto *codedLabel = new TKRDesignLabel(coded.get(), codedTitle);
+    codedLabel->setObjectName(QStringLiteral("Kop"));
+    codedLabel->SetAutoSize(false);
+    codedLabel->SetCaption(ListTitle);
+    codedLabel->SetBounds(20, 5, label->width(), label->height());
+    codedLabel->show();
+    for (int i = 0; i < 3; ++i) {
+        auto *text = new TKRDesignDBText(coded.get(), codedDetail);
+        text->setObjectName(QStringLiteral("Veld%1").arg(i));
+        text->SetDataSet(main->ADOTOSBDR);
+        text->SetDataField(QString::fromLatin1(dropped[i].caption));
+        text->SetCaption(QString::fromLatin1(dropped[i].caption));
+        text->SetAutoSize(true);
+        text->SetBounds(dropped[i].x, 2, 60, 20);
+        text->show();
+        EXPECT_EQ(text->geometry(), fields[i]->geometry()) << dropped[i].caption;
+    }
+    auto *codedExpression = new TKRDesignExpr(coded.get(), codedDetail);
+    codedExpression->setObjectName(QStringLiteral("Adres"));
+    codedExpression->SetAutoSize(false);
+    codedExpression->SetExpression(Address);
+    codedExpression->SetBounds(500, 2, expression->width(), expression->height());
+    codedExpression->show();
+    const QString inCode = path(QStringLiteral("Rapporten/Code.KR3"));
+    prompt.files = {inCode};
+    ASSERT_TRUE(coded->SaveReportAs());
+    coded->KRepDesigner1->SetModified(false);
+
+    QStringList exported;
+    for (const QString &file : {designed, inCode}) {
+        const auto run = Export(QStringLiteral("txt"), file, file + QStringLiteral(".txt"));
+        ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+        exported << QString::fromUtf8(readFile(file + QStringLiteral(".txt")));
+    }
+    EXPECT_EQ(exported[0], exported[1]);
+    // And it is the company list: the title, every company with its
+    // address.
+    EXPECT_TRUE(exported[0].contains(ListTitle)) << exported[0].toStdString();
+    main->ADOTOSBDR->Open();
+    ASSERT_GT(main->ADOTOSBDR->RecordCount(), 0);
+    for (main->ADOTOSBDR->First(); !main->ADOTOSBDR->Eof(); main->ADOTOSBDR->Next()) {
+        const QString name = main->ADOTOSBDR->FieldByName(QStringLiteral("bdr_bedrijfsnaam"))->AsString();
+        const QString street = main->ADOTOSBDR->FieldByName(QStringLiteral("bdr_straat"))->AsString();
+        EXPECT_TRUE(exported[0].contains(name)) << name.toStdString();
+        EXPECT_TRUE(exported[0].contains(street)) << street.toStdString();
+    }
+    main->ADOTOSBDR->Close();
 }
 
 // A band made in code with a height in pixels only keeps that height

@@ -264,9 +264,12 @@ TKRCustomBand *TDatafieldListform::BandAt(const QPoint &reportPoint, QPoint &ban
 {
     if (!m_report)
         return nullptr;
-    for (QWidget *w = m_report->childAt(reportPoint); w && w != m_report; w = w->parentWidget())
-        if (auto *band = qobject_cast<TKRCustomBand *>(w)) {
-            bandPoint = band->mapFrom(m_report.data(), reportPoint);
+    // By the bands' places, not by the widget under the point: the
+    // selection frame of a selected band lies over it as a child of the
+    // report.
+    for (TKRCustomBand *band : m_report->findChildren<TKRCustomBand *>(Qt::FindDirectChildrenOnly))
+        if (!band->isHidden() && band->geometry().contains(reportPoint)) {
+            bandPoint = reportPoint - band->pos();
             return band;
         }
     return nullptr;
