@@ -17,6 +17,9 @@
 #include "platform/data/bdedatasets.h"
 #include "platform/data/field.h"
 #include "platform/data/maindatasets.h"
+#include "platform/data/params.h"
+#include "platform/data/sqldataset.h"
+#include "report/printsetup.h"
 #include "platform/userprompt.h"
 #include "report/design/designbands.h"
 #include "report/design/designelements.h"
@@ -28,8 +31,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrinter>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -484,6 +489,125 @@ TEST_F(RoundTrip, AReportBuiltInTheDesignerExportsAsTheSameReportBuiltInCode)
         EXPECT_TRUE(exported[0].contains(street)) << street.toStdString();
     }
     main->ADOTOSBDR->Close();
+}
+
+// --- after loading -------------------------------------------------------------------------------------
+
+QStringList FieldCaptions(const TReportDesignerForm &form, const QString &dataSetCaption)
+{
+    QStringList out;
+    QTreeWidget *tree = form.DatafieldListform->DatafieldListbox;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        if (tree->topLevelItem(i)->text(0) == dataSetCaption)
+            for (int k = 0; k < tree->topLevelItem(i)->childCount(); ++k)
+                out << tree->topLevelItem(i)->child(k)->text(0);
+    return out;
+}
+
+// The captions the program gives fields show in the list once the report
+// is open; the file does not take them over.
+TEST_F(RoundTrip, OpenedDatasetsShowTheProgramsFieldCaptions)
+{
+    main->dialog->FieldDisplayLabels = {QStringLiteral("naam1=Naam links"), QStringLiteral("adres1=Adres links")};
+    form = NewForm();
+    const QString file = CopyDemo(QStringLiteral("Adresetiketten.KR3"));
+    const QByteArray original = readFile(file);
+    ASSERT_TRUE(form->OpenReport(file));
+    const QStringList captions = FieldCaptions(*form, QStringLiteral("KLANTEN"));
+    EXPECT_TRUE(captions.contains(QStringLiteral("Naam links"))) << captions.join(',').toStdString();
+    EXPECT_TRUE(captions.contains(QStringLiteral("Adres links")));
+    EXPECT_TRUE(captions.contains(QStringLiteral("plaats3")));
+    ASSERT_TRUE(form->SaveReport());
+    EXPECT_EQ(readFile(file), original);
+}
+
+// A report whose SQL names parameters the file does not list gets them
+// when it is opened; one whose database cannot answer still opens, its
+// fields are simply not offered, and it is saved as it was.
+TEST_F(RoundTrip, QueriesAreReadAgainAndAQueryThatFailsLeavesTheReportOpen)
+{
+    // The file as a designer would write it, with SQL texts put in by hand.
+    {
+        auto maker = NewForm();
+        TRuntimeDatamodule *dm = maker->KRepDesigner1->Datamodule();
+        for (const char *name : {"Soort", "Kapot"}) {
+            auto *q = new TQuery(dm);
+            q->setObjectName(QString::fromLatin1(name));
+            q->SetSQL({QStringLiteral("select 1")});
+        }
+        prompt.files = {path(QStringLiteral("Rapporten/Vragen.KR3"))};
+        ASSERT_TRUE(maker->SaveReportAs());
+        maker->KRepDesigner1->SetModified(false);
+    }
+    const QString file = path(QStringLiteral("Rapporten/Vragen.KR3"));
+    QByteArray text = readFile(file);
+    ASSERT_EQ(text.count("'select 1'"), 2);
+    text.replace(text.indexOf("'select 1'"), 10, "'select kla_naam from klanten where kla_soort = :soort'");
+    text.replace(text.indexOf("'select 1'"), 10, "'select * from bestaat_niet'");
+    ASSERT_TRUE(!test::writeFile(folder, QStringLiteral("Rapporten/Vragen.KR3"), text).isEmpty());
+
+    ASSERT_TRUE(form->OpenReport(file));
+    auto *soort = qobject_cast<TCustomSQLDataSet *>(form->KRepDesigner1->Datamodule()->FindDataSet(QStringLiteral("Soort")));
+    ASSERT_NE(soort, nullptr);
+    EXPECT_NE(soort->Params()->FindParam(QStringLiteral("soort")), nullptr);
+    EXPECT_FALSE(form->AfterLoad->LastOpenError().isEmpty());
+    EXPECT_FALSE(form->KRepDesigner1->Datamodule()->FindDataSet(QStringLiteral("Kapot"))->Active());
+    EXPECT_TRUE(FieldCaptions(*form, QStringLiteral("KAPOT")).isEmpty());
+    EXPECT_TRUE(prompt.shown.isEmpty());
+    ASSERT_TRUE(form->SaveReport());
+    // Saved as read: the parameter the SQL names (as any save would write
+    // it), neither opened nor with fields of its own.
+    const QByteArray saved = readFile(file);
+    EXPECT_TRUE(saved.contains("Name = 'soort'"));
+    EXPECT_FALSE(saved.contains("Active = True"));
+    EXPECT_FALSE(saved.contains(": TStringField"));
+}
+
+// After a failed open the report that was there is back with its datasets
+// open and its fields in the list.
+TEST_F(RoundTrip, AFailedOpenPutsThePreviousReportsDatasetsBack)
+{
+    ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Adresetiketten.KR3"))));
+    const QString broken = test::writeFile(folder, QStringLiteral("Kapot.KR3"), "object Header: TComponentFileHeader\r\nend\r\nobject");
+    EXPECT_FALSE(form->OpenReport(broken));
+    ASSERT_FALSE(prompt.shown.isEmpty());
+    TDataSet *klanten = form->KRepDesigner1->Datamodule()->FindDataSet(QStringLiteral("Klanten"));
+    ASSERT_NE(klanten, nullptr);
+    EXPECT_TRUE(klanten->Active());
+    EXPECT_TRUE(FieldCaptions(*form, QStringLiteral("KLANTEN")).contains(QStringLiteral("naam1")));
+}
+
+// The font list is filled anew after loading and after the printer setup,
+// keeping the name it showed.
+TEST_F(RoundTrip, TheFontListIsRefilledAfterLoadingAndAfterThePrinterSetup)
+{
+    QComboBox *fonts = form->FontComboBox;
+    const int all = int(QFontDatabase::families().size());
+    ASSERT_GT(all, 0);
+    auto strip = [&] {
+        fonts->clear();
+        fonts->addItems({QStringLiteral("Oud"), QFontDatabase::families().first()});
+        fonts->setCurrentIndex(1);
+    };
+    strip();
+    ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Omzet.KR3"))));
+    EXPECT_EQ(fonts->count(), all);
+    EXPECT_EQ(fonts->findText(QStringLiteral("Oud")), -1);
+    EXPECT_EQ(fonts->currentText(), QFontDatabase::families().first());
+
+    strip();
+    bool asked = false;
+    SetPrintSetupHook([&](QPrinter &device, int, int, QWidget *) -> std::optional<TKRPrintSetupChoice> {
+        asked = true;
+        device.setPageOrientation(QPageLayout::Landscape);
+        return TKRPrintSetupChoice{};
+    });
+    form->MenuAction(QStringLiteral("PrinterSetupMI"))->trigger();
+    SetPrintSetupHook({});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(form->KorvelReport->Page()->Orientation(), TPrinterOrientation::poLandscape);
+    EXPECT_EQ(fonts->count(), all);
+    EXPECT_EQ(fonts->currentText(), QFontDatabase::families().first());
 }
 
 // A band made in code with a height in pixels only keeps that height
