@@ -181,6 +181,8 @@ TEST_F(FieldListFixture, SettingsShapeTheList)
 
 TEST_F(FieldListFixture, ShownOnlyWithSomethingToOfferAndWhileSwitchedOn)
 {
+    // Never without the window it floats beside.
+    EXPECT_FALSE(list->isVisible());
     form->show();
     list->FillDatafieldTree();
     EXPECT_TRUE(list->isVisible());
@@ -197,6 +199,26 @@ TEST_F(FieldListFixture, ShownOnlyWithSomethingToOfferAndWhileSwitchedOn)
     QCoreApplication::processEvents();
     EXPECT_TRUE(Tree().isEmpty());
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(FieldListFixture, FloatsBesideTheWindowAndStaysInsideItWhenItShrinks)
+{
+    form->setWindowState(Qt::WindowNoState);
+    form->setGeometry(100, 50, 900, 700);
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    ASSERT_TRUE(list->isVisible());
+    const QRect window = form->frameGeometry();
+    EXPECT_EQ(list->pos().x() + list->width(), window.x() + window.width() - 20) << "20 pixels left of the right edge";
+    EXPECT_EQ(list->pos().y() - window.top(), 60);
+    // The window shrinks past the list: back inside, 15 pixels from the
+    // right; its top was inside already.
+    const int top = form->mapFromGlobal(list->pos()).y();
+    form->resize(300, 400);
+    QCoreApplication::processEvents();
+    const QPoint inside = form->mapFromGlobal(list->pos());
+    EXPECT_EQ(inside.x(), form->width() - list->width() - 15);
+    EXPECT_EQ(inside.y(), top);
 }
 
 TEST_F(FieldListFixture, DroppedFieldsBecomeDataElementsAtTheDropPoint)

@@ -201,7 +201,8 @@ void TDatafieldListform::FillDatafieldTree()
         }
         root->setExpanded(true);
     }
-    setVisible(DatafieldListbox->topLevelItemCount() > 0);
+    // It floats beside the designer window: never on its own.
+    setVisible(DatafieldListbox->topLevelItemCount() > 0 && (!m_window || m_window->isVisible()));
 }
 
 void TDatafieldListform::PlaceBesideWindow()
@@ -210,8 +211,8 @@ void TDatafieldListform::PlaceBesideWindow()
         return;
     const bool maximised = m_window->isMaximized() && m_window->screen();
     const QRect frame = m_window->frameGeometry();
-    const int right = maximised ? m_window->screen()->geometry().right() : frame.right();
-    move(right - 20 - width(), frame.top() + 60);
+    const QRect outer = maximised ? m_window->screen()->geometry() : frame;
+    move(outer.x() + outer.width() - 20 - width(), frame.top() + 60);
 }
 
 void TDatafieldListform::KeepInsideWindow()
@@ -327,13 +328,16 @@ bool TDatafieldListform::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize && isVisible())
         KeepInsideWindow();
-    if (watched == m_window && event->type() == QEvent::Show && !m_placed) {
+    if (watched == m_window && event->type() == QEvent::Show) {
         // The settings of the report dialog (the dataset owner) arrive
         // after the window was made: the list is filled when it shows.
-        m_placed = true;
         FillDatafieldTree();
-        PlaceBesideWindow();
+        if (!m_placed)
+            PlaceBesideWindow();
+        m_placed = true;
     }
+    if (watched == m_window && event->type() == QEvent::Hide)
+        hide();
     if (watched != m_report)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
