@@ -255,6 +255,33 @@ TEST_F(FieldListFixture, DroppedFieldsBecomeDataElementsAtTheDropPoint)
     EXPECT_TRUE(designer->Modified());
 }
 
+TEST_F(FieldListFixture, EveryKindOfBandTakesADrop)
+{
+    auto make = [&](TKRCustomBand *band, const char *name) {
+        band->setObjectName(QString::fromLatin1(name));
+        band->show();
+        band->SetHeight(50);
+        form->KorvelReport->ArrangeBands();
+        return band;
+    };
+    auto *child = new TKRDesignChildBand(form.get(), form->KorvelReport);
+    child->SetParentBand(detail);
+    const QList<TKRCustomBand *> bands = {
+        make(new TKRDesignLoopband(form.get(), form->KorvelReport), "Lus"),
+        make(new TKRDesignSubdetail(form.get(), form->KorvelReport), "Sub"),
+        make(new TKRDesignGroup(form.get(), form->KorvelReport), "Groep"),
+        make(child, "Kind"),
+    };
+    for (TKRCustomBand *band : bands) {
+        ASSERT_GT(band->height(), 20) << band->objectName().toStdString();
+        ASSERT_TRUE(Drop(QStringLiteral("kla_id"), InReport(band, QPoint(30, 10)))) << band->objectName().toStdString();
+        QWidget *made = designer->Selected(0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->parentWidget(), band) << band->objectName().toStdString();
+        EXPECT_EQ(made->pos(), QPoint(30, 10)) << band->objectName().toStdString();
+    }
+}
+
 TEST_F(FieldListFixture, ADropOnAnElementGoesToItsBandAndOneUndoTakesItAway)
 {
     auto *label = new TKRDesignLabel(form.get(), detail);
