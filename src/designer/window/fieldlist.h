@@ -88,7 +88,7 @@ protected:
 private:
     TKRCustomBand *BandAt(const QPoint &reportPoint, QPoint &bandPoint) const;
 
-    TKRepDesigner *m_designer;
+    QPointer<TKRepDesigner> m_designer;
     QPointer<QWidget> m_window;
     QPointer<TDesignKorvelReport> m_report;
     QList<TDatafieldListEntry> m_entries;
