@@ -144,6 +144,17 @@ TEST_F(FieldListFixture, OffersVisibleFieldsOfDatasetsThatHaveAny)
     EXPECT_EQ(list->windowTitle(), designer->Message(QStringLiteral("Datafield")));
     EXPECT_EQ(list->objectName(), QStringLiteral("DatafieldListform"));
     EXPECT_EQ(list->DatafieldListbox->objectName(), QStringLiteral("DatafieldListbox"));
+    // The program's own say: a caption of its choice, or none to withhold it.
+    designer->OnShowDatafield = [](QObject *field, QString &caption) {
+        const QString name = field->property("FieldName").toString();
+        if (name == QLatin1String("kla_id"))
+            caption.clear();
+        else if (name == QLatin1String("kla_naam"))
+            caption = QStringLiteral("Klantnaam");
+    };
+    list->FillDatafieldTree();
+    EXPECT_EQ(Tree(), QStringList{QStringLiteral("KLANTEN: Klantnaam|kla_logo")});
+    designer->OnShowDatafield = nullptr;
 }
 
 TEST_F(FieldListFixture, SettingsShapeTheList)
