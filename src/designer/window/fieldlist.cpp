@@ -261,6 +261,11 @@ bool TDatafieldListform::FieldOfDrop(const QMimeData *data, TDataSet *&dataSet, 
     return !fieldName.isEmpty();
 }
 
+TDesignKorvelReport *TDatafieldListform::Report() const
+{
+    return qobject_cast<TDesignKorvelReport *>(m_report.data());
+}
+
 TKRCustomBand *TDatafieldListform::BandAt(const QPoint &reportPoint, QPoint &bandPoint) const
 {
     if (!m_report)
@@ -278,7 +283,8 @@ TKRCustomBand *TDatafieldListform::BandAt(const QPoint &reportPoint, QPoint &ban
 
 QWidget *TDatafieldListform::DropField(const QPoint &reportPoint, TDataSet *dataSet, const QString &fieldName)
 {
-    if (!m_designer || !m_report || !dataSet || !m_designer->EditingEnabled() || m_report->InRun())
+    TDesignKorvelReport *report = Report();
+    if (!m_designer || !report || !dataSet || !m_designer->EditingEnabled() || report->InRun())
         return nullptr;
     QPoint at;
     TKRCustomBand *band = BandAt(reportPoint, at);
@@ -292,11 +298,11 @@ QWidget *TDatafieldListform::DropField(const QPoint &reportPoint, TDataSet *data
     m_designer->ClearSelection();
     TKRInsertRequest request;
     request.window = window;
-    request.report = m_report;
+    request.report = report;
     request.target = band;
     request.point = at;
     request.dataSet = dataSet;
-    request.reserved = NamesWithScripts(m_report->Script());
+    request.reserved = NamesWithScripts(report->Script());
     QWidget *created = InsertByCode(*m_designer->Factory(), picture ? InsertDBImage : InsertDBText, request);
     if (!created)
         return nullptr;
@@ -338,7 +344,7 @@ bool TDatafieldListform::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_window && event->type() == QEvent::Hide)
         hide();
-    if (watched != m_report)
+    if (watched != m_report.data())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::DragEnter:

@@ -90,7 +90,11 @@ private:
 
     QPointer<TKRepDesigner> m_designer;
     QPointer<QWidget> m_window;
-    QPointer<TDesignKorvelReport> m_report;
+    TDesignKorvelReport *Report() const;
+
+    // As a widget: events reach the filter while the report is being
+    // destroyed, when it is no report any more.
+    QPointer<QWidget> m_report;
     QList<TDatafieldListEntry> m_entries;
     bool m_placed = false;
 };
