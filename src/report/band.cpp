@@ -302,7 +302,9 @@ void TKRCustomBand::SizeChanged(int index)
 
 void TKRCustomBand::SetBounds(int left, int top, int w, int h)
 {
-    if (hasState(Loading) && h != 40 && h > 0) {
+    // Only a stored Height is kept for later: Left, Top and Width pass
+    // the band's current height along, which must not count as stored.
+    if (hasState(Loading) && h != 40 && h > 0 && h != height()) {
         m_loadedPixelHeight = h;
         h = height();
     }

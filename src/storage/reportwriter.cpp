@@ -56,6 +56,17 @@ void TKRReportWriter::ApplyWritingTextHook(QByteArray &text) const
         replaceIgnoringCase(text, QByteArrayLiteral(" = ") + DatasetOwner()->objectName().toUtf8() + '.',
                             QByteArrayLiteral(" = DatabaseOwner."));
     replaceIgnoringCase(text, QByteArrayLiteral(": TKRDWQuery"), QByteArrayLiteral(": TQuery"));
+    // A file keeps the data module name it was read with: the live module
+    // was numbered only because another report of the program holds it.
+    const QObject *dm = Datamodule();
+    const QString stored = StoredDatamoduleName();
+    if (m_writingFile && dm && !stored.isEmpty() && stored != dm->objectName()) {
+        const QByteArray current = dm->objectName().toUtf8();
+        const QByteArray root = "object " + current + ": ";
+        if (text.startsWith(root))
+            text.replace(0, root.size(), "object " + stored.toUtf8() + ": ");
+        replaceIgnoringCase(text, " = " + current + '.', " = " + stored.toUtf8() + '.');
+    }
 }
 
 void TKRReportWriter::AppendPart(QIODevice &device, const QObject *root)
@@ -134,6 +145,7 @@ void TKRReportWriter::WriteReport(QIODevice &device)
 bool TKRReportWriter::SaveReportStream(QIODevice &device)
 {
     bool ok = true;
+    m_writingFile = true;
     try {
         if (ParentControl())
             Header()->SetReportTitle(ParentControl()->ReportTitle());
@@ -144,6 +156,7 @@ bool TKRReportWriter::SaveReportStream(QIODevice &device)
         m_lastSaveError = QString::fromStdString(e.what());
         ok = false;
     }
+    m_writingFile = false;
     if (!device.isSequential())
         device.seek(0);
     return ok;

@@ -93,6 +93,9 @@ private:
     QString m_defaultOpenDir;
     QString m_defaultSaveDir;
     QString m_lastSaveError;
+    // Set while a whole file is written (not an undo snapshot of the
+    // report part, which is read back by this very loader).
+    bool m_writingFile = false;
 };
 
 } // namespace korvel

@@ -98,6 +98,7 @@ TRuntimeComponentLoader::TRuntimeComponentLoader(Component *owner, QObject *pare
     TRuntimeDatamodule *datamodule = CreateDatamodule();
     datamodule->setObjectName(DatamoduleName);
     m_datamodules.append(datamodule);
+    m_storedDatamoduleName = DatamoduleName;
 }
 
 TRuntimeComponentLoader::~TRuntimeComponentLoader()
@@ -256,7 +257,10 @@ void TRuntimeComponentLoader::ReadDataModule(TReportFileData &data)
     dm->setObjectName(QString());
     m_loader->BeforeComponentRead = [this](QByteArray &text) { ApplyReadingTextHook(text); };
     m_loader->AfterComponentRead = [this, dm](QObject *) { AfterDatamoduleRead(dm); };
-    m_loader->OnRootName = [dm](QString &name) { name = UniqueRootName(name, dm); };
+    m_loader->OnRootName = [this, dm](QString &name) {
+        m_storedDatamoduleName = name;
+        name = UniqueRootName(name, dm);
+    };
     m_loader->ReadComponent(data.bytes, &data.pos, dm);
 }
 
@@ -357,6 +361,7 @@ void TRuntimeComponentLoader::ResetDatamodule()
     TRuntimeDatamodule *dm = CreateDatamodule();
     dm->setObjectName(DatamoduleName);
     m_datamodules.append(dm);
+    m_storedDatamoduleName = DatamoduleName;
 }
 
 void TRuntimeComponentLoader::ClearReport()

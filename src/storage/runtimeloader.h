@@ -69,6 +69,9 @@ public:
     // Item 0 is the report's own data module.
     QList<TRuntimeDatamodule *> Datamodules() const;
     TRuntimeDatamodule *Datamodule() const;
+    // The data module's name as the file had it; the live module may bear
+    // another, since names are unique across the program.
+    QString StoredDatamoduleName() const { return m_storedDatamoduleName; }
     TComponentFileHeader *Header() const { return m_header; }
     TPropertyAddons *Addons() const { return m_addons; }
     TComponentLoader *Loader() const { return m_loader; }
@@ -137,6 +140,7 @@ private:
     TComponentLoader *m_loader;
     QString m_loadingFileName;
     QString m_fileName;
+    QString m_storedDatamoduleName;
 };
 
 // Band references survive a change of owner: recorded before, set after.

@@ -20,6 +20,7 @@
 #include "report/graphics.h"
 #include "report/page.h"
 #include "report/printersettings.h"
+#include "report/printsetup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,6 +32,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPrinter>
 #include <QScrollArea>
 #include <QScreen>
 #include <QScrollBar>
@@ -690,29 +692,35 @@ TEST_F(BarsFixture, HelpSaysThereIsNoViewer)
     EXPECT_EQ(prompt.shown.size(), 1);
 }
 
-TEST_F(BarsFixture, PrinterSetupGoesThroughThePrintDialog)
+TEST_F(BarsFixture, PrinterSetupIsOneUndoableChange)
 {
     int shown = 0;
     bool confirm = false;
-    TKRPrintDialog::setExecHook([&](TKRPrintDialog &dialog, TKRPrinter &) {
+    SetPrintSetupHook([&](QPrinter &device, int, int, QWidget *) -> std::optional<TKRPrintSetupChoice> {
         ++shown;
-        EXPECT_EQ(dialog.Copies, 1);
-        dialog.Copies = 3;
-        dialog.Orientation = 2;
-        return confirm;
+        EXPECT_EQ(device.copyCount(), 1);
+        device.setCopyCount(3);
+        device.setPageOrientation(QPageLayout::Landscape);
+        if (!confirm)
+            return std::nullopt;
+        return TKRPrintSetupChoice{};
     });
+    const QByteArray before = engine()->SaveReportBytes();
     engine()->SetModified(false);
     form->MenuAction(QStringLiteral("PrinterSetupMI"))->trigger();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(form->KorvelReport->PrinterSettings()->Copies(), 1);
     EXPECT_FALSE(engine()->Modified());
+    EXPECT_FALSE(engine()->UndoStack().CanUndo()) << "a cancelled setup leaves no step";
     confirm = true;
     form->MenuAction(QStringLiteral("PrinterSetupMI"))->trigger();
+    SetPrintSetupHook({});
     EXPECT_EQ(shown, 2);
     EXPECT_EQ(form->KorvelReport->PrinterSettings()->Copies(), 3);
     EXPECT_EQ(form->KorvelReport->Page()->Orientation(), TKREnums::poLandscape);
     EXPECT_TRUE(engine()->Modified());
-    TKRPrintDialog::setExecHook({});
+    ASSERT_TRUE(engine()->Undo());
+    EXPECT_EQ(engine()->SaveReportBytes(), before);
 }
 
 TEST_F(BarsFixture, FontColourButtonAsksForAColourAndFrameButtonOpensTheFrameDialog)

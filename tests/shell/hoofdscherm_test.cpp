@@ -338,13 +338,10 @@ TEST(MainWindowDesigner, DemoReportsOpenedAndSavedUnchangedKeepEveryByte)
         ASSERT_TRUE(form.SaveReport()) << name;
         QFile out(file);
         ASSERT_TRUE(out.open(QIODevice::ReadOnly)) << name;
-        QByteArray saved = out.readAll();
-        // The one difference: every report loader starts with a data module
-        // of that name, another loader of the program holds one already, and
-        // data module names are kept unique in the program, so the
-        // designer's copy is written numbered.
-        EXPECT_TRUE(saved.contains("object RuntimeDatamodule1: TRuntimeDatamodule")) << name;
-        saved.replace("RuntimeDatamodule1", "RuntimeDatamodule");
+        // The viewer's loader holds the data module name every report file
+        // uses, so the designer's module is numbered; the file keeps the
+        // name it had.
+        const QByteArray saved = out.readAll();
         int at = 0;
         while (at < saved.size() && at < original.size() && saved[at] == original[at])
             ++at;

@@ -10,7 +10,9 @@
 #include "designer/engine/designermessages.h"
 #include "designer/engine/insertkinds.h"
 #include "designer/engine/reportdesigner.h"
+#include "designer/window/afterload.h"
 #include "designer/window/autosave.h"
+#include "designer/window/fieldlist.h"
 #include "designer/window/glyphs.h"
 #include "designer/window/propertybar.h"
 #include "designer/window/rulers.h"
@@ -18,7 +20,6 @@
 #include "output/printer.h"
 #include "platform/inifile.h"
 #include "platform/userprompt.h"
-#include "preview/printdialog.h"
 #include "report/design/designreport.h"
 #include "report/graphics.h"
 #include "report/page.h"
@@ -409,6 +410,16 @@ TReportDesignerForm::TReportDesignerForm(QWidget *parent, const QString &program
     KRepDesigner1->ConnectSlots();
     KRepDesigner1->SetEditingEnabled(true);
 
+    DatafieldListform = new TDatafieldListform(KRepDesigner1, this);
+    DatafieldListform->AttachToReport(KorvelReport);
+    AfterLoad = new TDesignerAfterLoad(KRepDesigner1, DatafieldListform, this);
+    // After the engine's own handlers: the list follows the switch, the
+    // printer setup may bring other fonts.
+    connect(MenuAction(QStringLiteral("DatafieldsMI")), &QAction::triggered, DatafieldListform,
+            &TDatafieldListform::FillDatafieldTree);
+    connect(MenuAction(QStringLiteral("PrinterSetupMI")), &QAction::triggered, AfterLoad,
+            &TDesignerAfterLoad::RefillFontList);
+
     // The engine marks changes in many places; the caption's "*" follows
     // them without each of them having to tell the window.
     auto *captionTimer = new QTimer(this);
@@ -607,6 +618,7 @@ void TReportDesignerForm::BuildMenus()
                 settings.AllowNewCalcFields = KRepDesigner1->AllowNewCalcFields();
                 settings.LanguageFile = m_languageFile;
                 EditDatasets(*KRepDesigner1, settings, this);
+                DatafieldListform->FillDatafieldTree();
             });
 
     QMenu *help = MainMenu->addMenu(QStringLiteral("&Help"));
@@ -892,6 +904,8 @@ bool TReportDesignerForm::NewReport()
     QAction *datasets = MenuAction(QStringLiteral("Databases1"));
     if (RunReportWizard(KRepDesigner1, KRepDesigner1->NewReportDataset, !datasets || datasets->isVisible(), this))
         KRepDesigner1->SetModified(true);
+    // The wizard may have brought a dataset the list should offer.
+    DatafieldListform->FillDatafieldTree();
     UpdateCaption();
     return true;
 }
@@ -930,11 +944,14 @@ bool TReportDesignerForm::OpenReport(const QString &fileName)
             KRepDesigner1->NewReport();
         }
         KRepDesigner1->SetFileName(previousName);
+        AfterLoad->Run();
         KRepDesigner1->SetModified(wasModified);
         KRepDesigner1->UndoStack().Clear();
         UpdateCaption();
         return false;
     }
+    AfterLoad->Run();
+    KRepDesigner1->SetModified(false);
     KRepDesigner1->UndoStack().Clear();
     SetCurrentFileName(name);
     Remember(name);
@@ -994,12 +1011,18 @@ bool TReportDesignerForm::SaveReportAs()
 
 void TReportDesignerForm::PreviewReport()
 {
+    // A run processes events per record: nothing it prints may be edited
+    // away under it.
+    KRepDesigner1->SetEditingEnabled(false);
     KorvelReport->RunPreviewModal();
+    KRepDesigner1->SetEditingEnabled(true);
 }
 
 void TReportDesignerForm::PrintReport()
 {
+    KRepDesigner1->SetEditingEnabled(false);
     KorvelReport->RunPrint();
+    KRepDesigner1->SetEditingEnabled(true);
 }
 
 bool TReportDesignerForm::ConfirmClose()
@@ -1276,28 +1299,16 @@ void TReportDesignerForm::SelectAllOfBand()
 
 bool TReportDesignerForm::SetupPrinter()
 {
-    TKorvelRepPrinterSettings *settings = KorvelReport->PrinterSettings();
-    TKRPrinter printer;
-    // The dialog opens on the report's own printer.
-    if (settings->PrinterIndex() >= 0)
-        printer.setPrinterIndex(settings->PrinterIndex());
-    TKRPrintDialog dialog;
-    dialog.Copies = qMax(1, settings->Copies());
-    dialog.Collate = settings->Collate() != 0;
-    dialog.Duplex = settings->Duplex();
-    dialog.PrinterIndex = settings->PrinterIndex();
-    dialog.Orientation = KorvelReport->Page()->Orientation() == TKREnums::poLandscape ? 2 : 1;
-    if (!dialog.Execute(printer, this))
+    // The printer settings are stored with the report: a confirmed setup is
+    // a change of its own that Undo takes back; a cancelled one leaves no step.
+    TDesignUndoStack &undo = KRepDesigner1->UndoStack();
+    undo.TakePending();
+    if (!KRepDesigner1->SelectPrinter()) {
+        undo.DiscardPending();
         return false;
-    KRepDesigner1->MarkModified(true);
-    settings->SetCopies(qMax(1, dialog.Copies));
-    settings->SetCollate(dialog.Collate ? 1 : 0);
-    settings->SetDuplex(dialog.Duplex);
-    if (dialog.PrinterIndex >= 0)
-        settings->SetPrinterIndex(dialog.PrinterIndex);
-    const TPrinterOrientation orientation = dialog.Orientation == 2 ? TKREnums::poLandscape : TKREnums::poPortrait;
-    settings->SetOrientation(orientation);
-    KorvelReport->Page()->SetOrientation(orientation);
+    }
+    undo.CommitPending();
+    KRepDesigner1->SetModified(true);
     KorvelReport->update();
     KRepDesigner1->UpdateSelectionState();
     return true;

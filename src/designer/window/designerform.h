@@ -21,7 +21,9 @@ class QFrame;
 
 namespace korvel {
 
+class TDatafieldListform;
 class TDesignKorvelReport;
+class TDesignerAfterLoad;
 class TDesignerAutosave;
 class TDesignerPropertyBar;
 class TKRepDesigner;
@@ -79,6 +81,9 @@ public:
     QLabel *Label1 = nullptr;
     QLabel *YPosLabel = nullptr;
     QComboBox *ElementsComboBox = nullptr;
+    // The floating list of data fields and the steps after a report is read.
+    TDatafieldListform *DatafieldListform = nullptr;
+    TDesignerAfterLoad *AfterLoad = nullptr;
 
     // Set by the designer dialog when the first activation starts a new report.
     int Tag = 0;
