@@ -350,6 +350,8 @@ public:
     }
     void drawRects(const QRectF *rects, int n) override
     {
+        if (pendingAligned)
+            return; // drawAlignedText's state update, not a drawing
         Writer w;
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i)
@@ -914,13 +916,30 @@ void drawAlignedText(QPainter &painter, const QPointF &anchor, quint16 align, co
         return;
     }
     auto *engine = static_cast<PageMetafileEngine *>(metafile->paintEngine());
-    // Drawing the text once more through the painter brings the engine's
-    // state (font, pen, clip, transform) up to date before the record; the
-    // engine drops the pieces of that drawing itself.
+    // A drawing call through the painter brings the engine's state (font,
+    // pen, clip, transform) up to date before the record; the engine drops
+    // what that call draws. Drawing the text itself would shape it for
+    // nothing, so a plain text on a transparent background (where the text
+    // call adds no background or decoration of its own) uses an empty
+    // rectangle instead: the same state reaches the engine, in the same
+    // order.
+    const QFont &font = painter.font();
+    const bool plain = painter.backgroundMode() == Qt::TransparentMode && !font.underline() && !font.strikeOut()
+                       && !font.overline();
     engine->pendingAligned = true;
-    painter.drawText(anchor, text);
+    if (!plain)
+        painter.drawText(anchor, text);
+    else if (painter.pen().style() != Qt::NoPen) {
+        const QRectF nothing;
+        painter.drawRects(&nothing, 1);
+    }
     engine->pendingAligned = false;
-    const QFontMetricsF fm(painter.font(), metafile);
+    if (metafile->dpi() == TextMeasure::Dpi) {
+        engine->recordText(anchor, align, TextMeasure::width(font, text), TextMeasure::ascent(font),
+                           TextMeasure::descent(font), text);
+        return;
+    }
+    const QFontMetricsF fm(font, metafile);
     engine->recordText(anchor, align, fm.horizontalAdvance(text), fm.ascent(), fm.descent(), text);
 }
 
