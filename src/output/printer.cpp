@@ -34,9 +34,12 @@ TKRPrinter::ProgressWindowFactory &progressFactory()
     return factory;
 }
 
+// Rounds half to even. rint rounds exactly as nearbyint does (both follow
+// the current rounding mode) without saving and restoring the floating-point
+// environment on every call, which made each conversion costly.
 int roundEven(long double v)
 {
-    return int(std::nearbyintl(v));
+    return int(std::rint(v));
 }
 
 } // namespace

@@ -43,6 +43,9 @@ constexpr char Magic[4] = {'K', 'R', 'M', 'F'};
 class Writer
 {
 public:
+    // Records are small; room for a typical one up front saves the
+    // reallocations of growing byte by byte.
+    Writer() { bytes.reserve(64); }
     QByteArray bytes;
     void u8(quint8 v) { bytes.append(char(v)); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
@@ -228,10 +231,10 @@ struct PageMetafile::Private
 
     void append(quint8 type, const QByteArray &payload)
     {
-        Writer w;
-        w.u8(type);
-        w.u32(quint32(payload.size()));
-        records.append(w.bytes);
+        char head[5];
+        head[0] = char(type);
+        qToLittleEndian<quint32>(quint32(payload.size()), head + 1);
+        records.append(head, 5);
         records.append(payload);
         ++recordCount;
     }
