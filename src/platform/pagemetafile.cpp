@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QtEndian>
 #include <cstring>
+#include <optional>
 
 namespace korvel {
 
@@ -261,8 +262,14 @@ struct PageMetafile::Private
         imageIds.insert(key, id);
         return id;
     }
+    // The pen and brush whose records are the last ones: an equal pen or
+    // brush would write the same bytes, so it is not serialised to find out.
+    std::optional<QPen> lastPen;
+    std::optional<QBrush> lastBrush;
     void resetRecorderState()
     {
+        lastPen.reset();
+        lastBrush.reset();
         for (QByteArray &b : lastState)
             b = QByteArray();
     }
@@ -294,10 +301,15 @@ public:
         if (f & DirtyPen)
             recordPen(state.pen());
         if (f & DirtyBrush) {
-            Writer w;
             const QBrush b = state.brush();
-            writeBrush(w, b, b.style() == Qt::TexturePattern ? d->imageId(b.textureImage()) : -1);
-            d->appendState(RecBrush, w.bytes);
+            // A texture registers its picture when written: always written.
+            const bool texture = b.style() == Qt::TexturePattern;
+            if (texture || !d->lastBrush || !(*d->lastBrush == b)) {
+                Writer w;
+                writeBrush(w, b, texture ? d->imageId(b.textureImage()) : -1);
+                d->appendState(RecBrush, w.bytes);
+                d->lastBrush = b;
+            }
         }
         if (f & DirtyBrushOrigin) {
             Writer w;
@@ -438,6 +450,9 @@ public:
 private:
     void recordPen(const QPen &pen)
     {
+        if (d->lastPen && *d->lastPen == pen)
+            return;
+        d->lastPen = pen;
         Writer w;
         w.u8(quint8(pen.style()));
         w.u8(quint8(pen.capStyle() >> 4));
