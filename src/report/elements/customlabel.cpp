@@ -29,6 +29,9 @@ int mulDiv(int value, int numerator, int denominator)
 
 QStringList splitPieces(const QString &text)
 {
+    // Most texts are one piece: no copy, no replacing, no splitting.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return {text};
     QString t = text;
     // Texts from this platform's databases often break lines with a line
     // feed alone; treat it as the carriage return it stands for.
