@@ -332,6 +332,17 @@ void TKRPDFDocumentFilter::AddPicture(const TKRDocumentGraphic &g, double x, dou
 
 QString TKRPDFDocumentFilter::EscapeText(const QString &text)
 {
+    // Most texts need no escape: they are returned as they are, uncopied.
+    bool plain = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '(' || u == ')' || u == 0x20AC) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
