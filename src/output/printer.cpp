@@ -34,9 +34,12 @@ TKRPrinter::ProgressWindowFactory &progressFactory()
     return factory;
 }
 
+// Rounds half to even. rint rounds exactly as nearbyint does (both follow
+// the current rounding mode) without saving and restoring the floating-point
+// environment on every call, which made each conversion costly.
 int roundEven(long double v)
 {
-    return int(std::nearbyintl(v));
+    return int(std::rint(v));
 }
 
 } // namespace
@@ -54,8 +57,25 @@ TKRPrinter::~TKRPrinter()
 
 // --- conversions ----------------------------------------------------------
 
-int TKRPrinter::DeviceX(double x) const { return roundEven((x - m_leftWaste) * m_dotsX); }
-int TKRPrinter::DeviceY(double y) const { return roundEven((y - m_topWaste) * m_dotsY); }
+namespace {
+
+// roundEven(v * factor), every element placing its texts and backgrounds
+// asks for. Long-double arithmetic is slow; in double the product is off by
+// far less than 1e-6 of a pixel, so it rounds the same way unless it lies
+// that close to a half, where the long-double product decides as before.
+int roundEvenProduct(double v, long double factor)
+{
+    const double p = v * double(factor);
+    const double r = std::rint(p);
+    if (std::fabs(p) < 1e9 && std::fabs(std::fabs(p - r) - 0.5) > 1e-6)
+        return int(r);
+    return roundEven(v * factor);
+}
+
+} // namespace
+
+int TKRPrinter::DeviceX(double x) const { return roundEvenProduct(x - m_leftWaste, m_dotsX); }
+int TKRPrinter::DeviceY(double y) const { return roundEvenProduct(y - m_topWaste, m_dotsY); }
 int TKRPrinter::DeviceWidth(double w) const { return roundEven(w * m_dotsX); }
 int TKRPrinter::DeviceHeight(double h) const { return roundEven(h * m_dotsY); }
 

@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QtEndian>
 #include <cstring>
+#include <optional>
 
 namespace korvel {
 
@@ -43,6 +44,9 @@ constexpr char Magic[4] = {'K', 'R', 'M', 'F'};
 class Writer
 {
 public:
+    // Records are small; room for a typical one up front saves the
+    // reallocations of growing byte by byte.
+    Writer() { bytes.reserve(64); }
     QByteArray bytes;
     void u8(quint8 v) { bytes.append(char(v)); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
@@ -228,10 +232,10 @@ struct PageMetafile::Private
 
     void append(quint8 type, const QByteArray &payload)
     {
-        Writer w;
-        w.u8(type);
-        w.u32(quint32(payload.size()));
-        records.append(w.bytes);
+        char head[5];
+        head[0] = char(type);
+        qToLittleEndian<quint32>(quint32(payload.size()), head + 1);
+        records.append(head, 5);
         records.append(payload);
         ++recordCount;
     }
@@ -258,8 +262,14 @@ struct PageMetafile::Private
         imageIds.insert(key, id);
         return id;
     }
+    // The pen and brush whose records are the last ones: an equal pen or
+    // brush would write the same bytes, so it is not serialised to find out.
+    std::optional<QPen> lastPen;
+    std::optional<QBrush> lastBrush;
     void resetRecorderState()
     {
+        lastPen.reset();
+        lastBrush.reset();
         for (QByteArray &b : lastState)
             b = QByteArray();
     }
@@ -291,10 +301,15 @@ public:
         if (f & DirtyPen)
             recordPen(state.pen());
         if (f & DirtyBrush) {
-            Writer w;
             const QBrush b = state.brush();
-            writeBrush(w, b, b.style() == Qt::TexturePattern ? d->imageId(b.textureImage()) : -1);
-            d->appendState(RecBrush, w.bytes);
+            // A texture registers its picture when written: always written.
+            const bool texture = b.style() == Qt::TexturePattern;
+            if (texture || !d->lastBrush || !(*d->lastBrush == b)) {
+                Writer w;
+                writeBrush(w, b, texture ? d->imageId(b.textureImage()) : -1);
+                d->appendState(RecBrush, w.bytes);
+                d->lastBrush = b;
+            }
         }
         if (f & DirtyBrushOrigin) {
             Writer w;
@@ -350,6 +365,8 @@ public:
     }
     void drawRects(const QRectF *rects, int n) override
     {
+        if (pendingAligned)
+            return; // drawAlignedText's state update, not a drawing
         Writer w;
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i)
@@ -433,6 +450,9 @@ public:
 private:
     void recordPen(const QPen &pen)
     {
+        if (d->lastPen && *d->lastPen == pen)
+            return;
+        d->lastPen = pen;
         Writer w;
         w.u8(quint8(pen.style()));
         w.u8(quint8(pen.capStyle() >> 4));
@@ -914,13 +934,30 @@ void drawAlignedText(QPainter &painter, const QPointF &anchor, quint16 align, co
         return;
     }
     auto *engine = static_cast<PageMetafileEngine *>(metafile->paintEngine());
-    // Drawing the text once more through the painter brings the engine's
-    // state (font, pen, clip, transform) up to date before the record; the
-    // engine drops the pieces of that drawing itself.
+    // A drawing call through the painter brings the engine's state (font,
+    // pen, clip, transform) up to date before the record; the engine drops
+    // what that call draws. Drawing the text itself would shape it for
+    // nothing, so a plain text on a transparent background (where the text
+    // call adds no background or decoration of its own) uses an empty
+    // rectangle instead: the same state reaches the engine, in the same
+    // order.
+    const QFont &font = painter.font();
+    const bool plain = painter.backgroundMode() == Qt::TransparentMode && !font.underline() && !font.strikeOut()
+                       && !font.overline();
     engine->pendingAligned = true;
-    painter.drawText(anchor, text);
+    if (!plain)
+        painter.drawText(anchor, text);
+    else if (painter.pen().style() != Qt::NoPen) {
+        const QRectF nothing;
+        painter.drawRects(&nothing, 1);
+    }
     engine->pendingAligned = false;
-    const QFontMetricsF fm(painter.font(), metafile);
+    if (metafile->dpi() == TextMeasure::Dpi) {
+        engine->recordText(anchor, align, TextMeasure::width(font, text), TextMeasure::ascent(font),
+                           TextMeasure::descent(font), text);
+        return;
+    }
+    const QFontMetricsF fm(font, metafile);
     engine->recordText(anchor, align, fm.horizontalAdvance(text), fm.ascent(), fm.descent(), text);
 }
 

@@ -8,6 +8,7 @@
 #include "report/frame.h"
 #include "report/graphics.h"
 
+#include <QHash>
 #include <QMetaEnum>
 #include <QMetaProperty>
 
@@ -29,9 +30,25 @@ struct ShapeSpec
     QColor brushColour = Qt::white;
 };
 
+// One shape per filter, made on first use and deleted with the filter: a
+// report sends a background per band and element, and making a widget for
+// each was a good part of an export's time. Filters read the shape at once
+// and keep nothing of it, and every property that varies is set anew.
+TKRShape &shapeFor(TKRExportFilter &filter)
+{
+    static QHash<const TKRExportFilter *, TKRShape *> shapes;
+    TKRShape *&shape = shapes[&filter];
+    if (!shape) {
+        shape = new TKRShape;
+        const TKRExportFilter *key = &filter;
+        QObject::connect(&filter, &QObject::destroyed, [key] { delete shapes.take(key); });
+    }
+    return *shape;
+}
+
 void send(TKRExportFilter &filter, const ShapeSpec &spec)
 {
-    TKRShape shape;
+    TKRShape &shape = shapeFor(filter);
     SetExportSize(shape, spec.rect.width(), spec.rect.height());
     shape.SetShape(spec.shape);
     shape.Pen()->SetColor(FromQColor(spec.penColour));

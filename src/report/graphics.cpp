@@ -42,10 +42,10 @@ void TFont::notify()
 
 void TFont::SetCharset(int charset) { if (m_charset != charset) { m_charset = charset; notify(); } }
 void TFont::SetColor(TColor color) { if (m_color != color) { m_color = color; notify(); } }
-void TFont::SetHeight(int height) { if (m_height != height) { m_height = height; notify(); } }
-void TFont::SetName(const QString &name) { if (m_name != name) { m_name = name; notify(); } }
-void TFont::SetPitch(TFontPitch pitch) { if (m_pitch != pitch) { m_pitch = pitch; notify(); } }
-void TFont::SetStyle(TFontStyles style) { if (m_style != style) { m_style = style; notify(); } }
+void TFont::SetHeight(int height) { if (m_height != height) { m_height = height; m_qfontValid = false; notify(); } }
+void TFont::SetName(const QString &name) { if (m_name != name) { m_name = name; m_qfontValid = false; notify(); } }
+void TFont::SetPitch(TFontPitch pitch) { if (m_pitch != pitch) { m_pitch = pitch; m_qfontValid = false; notify(); } }
+void TFont::SetStyle(TFontStyles style) { if (m_style != style) { m_style = style; m_qfontValid = false; notify(); } }
 
 int TFont::Size() const
 {
@@ -68,6 +68,7 @@ void TFont::Assign(const TFont &other)
     m_name = other.m_name;
     m_pitch = other.m_pitch;
     m_style = other.m_style;
+    m_qfontValid = false;
     --m_updating;
     notify();
 }
@@ -80,6 +81,11 @@ bool TFont::SameAs(const TFont &o) const
 
 QFont TFont::toQFont() const
 {
+    // Kept until a property changes: text elements ask for it several times
+    // per printed field, and a font measured before is found again by its
+    // shared data at no cost.
+    if (m_qfontValid)
+        return m_qfont;
     QFont font(m_name);
     // A negative height is the character height (em), which is what point
     // sizes express; a positive one includes the internal leading, so it is
@@ -95,6 +101,8 @@ QFont TFont::toQFont() const
     if (m_pitch == TFontPitch::fpFixed)
         font.setFixedPitch(true);
     font.setHintingPreference(QFont::PreferNoHinting);
+    m_qfont = font;
+    m_qfontValid = true;
     return font;
 }
 

@@ -74,6 +74,8 @@ private:
     TFontPitch m_pitch = TFontPitch::fpDefault;
     TFontStyles m_style;
     int m_updating = 0;
+    mutable QFont m_qfont;
+    mutable bool m_qfontValid = false;
 };
 
 class TPen : public QObject, public Persistent

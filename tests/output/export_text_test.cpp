@@ -94,7 +94,10 @@ TEST_F(TextExport, TextsLandOnTheCharacterGrid)
         TKRAsciiExportFilter filter(dir.filePath(QStringLiteral("grid.txt")));
         // Paper long enough that the line count does not cut line 200.
         runExport(filter, {c.page}, nullptr, 2100, 8000);
-        EXPECT_EQ(filter.Document(), c.lines) << c.name;
+        // Read back from the file: the pages go there as they finish.
+        QStringList lines = QString::fromLatin1(readAll(filter.FileName)).split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.takeLast(), QString()) << c.name;
+        EXPECT_EQ(lines, c.lines) << c.name;
     }
 }
 
@@ -163,6 +166,6 @@ TEST_F(TextExport, TheCharacterCellComesFromTheWholePointSize)
         filter.TextOut(c.reportFont, QColor(Qt::white), 700, 300, 0, QStringLiteral("Adres"));
         filter.EndPage();
         filter.Finish();
-        EXPECT_EQ(filter.Document(), QStringList{c.line}) << c.name;
+        EXPECT_EQ(QString::fromLatin1(readAll(filter.FileName)), c.line + QStringLiteral("\r\n")) << c.name;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/data/sqldataset.h"
 #include "platform/formatsettings.h"
 #include "platform/pagemetafile.h"
+#include "platform/textmeasure.h"
 #include "report/band.h"
 #include "report/elements/customlabel.h"
 #include "report/elements/chart.h"
@@ -98,6 +99,35 @@ TEST(WrapText, MeasuresInProportionToTheText)
         const QStringList lines = WrapTextLines({c.text}, o);
         EXPECT_FALSE(lines.isEmpty()) << c.name;
         EXPECT_LT(measured, 64 * c.text.size()) << c.name;
+    }
+}
+
+// A text that fits whole is taken as one line without going word by word.
+// With a real font (kerning pulls some pairs together) that shortcut must
+// break every text exactly as the word-by-word wrap does, at every width.
+TEST(WrapText, WholeLineShortcutBreaksAsWordByWord)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSizeF(8.25);
+    const QStringList texts = {QStringLiteral("AVATAR Tower - To Tilburg"), QStringLiteral("Yvonne's Taxi LT. AV Ty"),
+                               QStringLiteral("W. A. Vermeulen-Tuyl"), QStringLiteral("Caf\u00e9 Belgi\u00eb \u20ac 12,50")};
+    auto width = [&font](const QString &s) { return int(std::nearbyint(TextMeasure::width(font, s))) + 1; };
+    for (const QString &text : texts) {
+        for (int w = 1; w <= width(text) + 3; ++w) {
+            TKRWrapOptions o;
+            o.width = w;
+            o.textWidth = width;
+            const QStringList shortcut = WrapTextLines({text}, o);
+            // The first question is the whole text; answered "too wide", the
+            // wrap goes word by word, measuring each growing line itself.
+            bool first = true;
+            o.textWidth = [&](const QString &s) {
+                const bool whole = first && s == text;
+                first = false;
+                return whole ? 1000000 : width(s);
+            };
+            EXPECT_EQ(shortcut, WrapTextLines({text}, o)) << text.toStdString() << " at " << w;
+        }
     }
 }
 

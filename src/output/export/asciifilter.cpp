@@ -21,6 +21,13 @@ void TKRAsciiExportFilter::Start(int paperWidth, int paperLength, const QFont &f
     m_page.fill(QString());
     m_charWidth = m_charHeight = exportCharacterSize(font);
     m_lineCount = int(std::nearbyint(paperLength / m_charHeight));
+    m_encoding = TKRExportSettings::textEncoding();
+    m_file.reset();
+    if (encodesInParts(m_encoding) && !FileName.isEmpty()) {
+        m_file = std::make_unique<TKRExportFile>(FileName);
+        m_file->open();
+        m_file->write(byteOrderMark(m_encoding));
+    }
 }
 
 void TKRAsciiExportFilter::NewPage()
@@ -60,11 +67,19 @@ void TKRAsciiExportFilter::EndPage()
     for (int i = 0; i < last; ++i)
         if (!m_page[size_t(i)].isEmpty())
             Lines.append(m_page[size_t(i)]);
+    if (m_file) {
+        m_file->write(encodeLinesPart(Lines, m_encoding));
+        Lines = QStringList();
+    }
 }
 
 void TKRAsciiExportFilter::Finish()
 {
     TKRExportFilter::Finish();
+    if (const std::unique_ptr<TKRExportFile> file = std::move(m_file)) {
+        file->commit(Owner);
+        return;
+    }
     TKRExportFile::writeWhole(FileName, encodeLines(Lines, TKRExportSettings::textEncoding()), Owner);
 }
 

@@ -32,13 +32,34 @@ void TKRCommaSeparatedFilter::ProcessPage()
         }
         Lines.append(text);
     }
+    // Written page by page into the stream the run opened, where the
+    // encoding allows it, so a long report does not pile up in memory.
+    const TKRTextEncoding encoding = TKRExportSettings::textEncoding();
+    if (StreamOpen() && encodesInParts(encoding)) {
+        if (!m_started)
+            WriteBytes(byteOrderMark(encoding));
+        m_started = true;
+        WriteBytes(encodeLinesPart(Lines, encoding));
+        Lines = QStringList();
+    }
+}
+
+void TKRCommaSeparatedFilter::Start(int paperWidth, int paperLength, const QFont &font)
+{
+    m_started = false;
+    TKRAbstractExportFilter::Start(paperWidth, paperLength, font);
 }
 
 void TKRCommaSeparatedFilter::Finish()
 {
     // The lines go into the stream the run opened, which the base closes.
-    if (StreamOpen())
-        WriteBytes(encodeLines(Lines, TKRExportSettings::textEncoding()));
+    if (StreamOpen()) {
+        const TKRTextEncoding encoding = TKRExportSettings::textEncoding();
+        if (m_started)
+            WriteBytes(encodeLinesPart(Lines, encoding));
+        else
+            WriteBytes(encodeLines(Lines, encoding));
+    }
     TKRAbstractExportFilter::Finish();
 }
 

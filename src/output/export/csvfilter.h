@@ -5,8 +5,9 @@
 namespace korvel {
 
 // Comma-separated values: one line per text line of every page, each cell
-// between double quotes, separated by the process-wide separator, written in
-// the shared text encoding when the export finishes.
+// between double quotes, separated by the process-wide separator, in the
+// shared text encoding. The file takes the target's place when the export
+// finishes well.
 class TKRCommaSeparatedFilter : public TKRAbstractExportFilter
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     QString GetExtension() const override;
     QString GetFilterName() const override;
 
+    void Start(int paperWidth, int paperLength, const QFont &font) override;
     void Finish() override;
 
     // A cell as it appears in the file: quoted, inner quotes doubled.
@@ -24,6 +26,9 @@ public:
 
 protected:
     void ProcessPage() override;
+
+private:
+    bool m_started = false; // the byte-order mark and earlier pages are written
 };
 
 } // namespace korvel

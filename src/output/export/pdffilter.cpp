@@ -153,6 +153,12 @@ void TKRPDFDocumentFilter::BeginPage()
     const TKRExportPageGeometry geometry = documentGeometryOf(Owner, m_startWidth, m_startLength);
     m_verticalOffset = geometry.topMargin * 0.1 * PointsPerMillimetre;
 
+    m_encoding = TKRPDFFilter::ProcessTextEncoding();
+    m_lineBreak = encodeText(QStringLiteral("\r\n"), m_encoding);
+    // UTF-16 changes every byte and UTF-7 is stateful: only these encode an
+    // ASCII line as itself and a line in parts as the whole line.
+    m_plainBytes = m_encoding == TKRTextEncoding::ASCIIEncoding || m_encoding == TKRTextEncoding::DefaultEncoding
+                   || m_encoding == TKRTextEncoding::UTF8Encoding;
     Page page;
     page.width = std::nearbyint(geometry.paperWidth) * 0.1 * PointsPerMillimetre;
     page.height = std::nearbyint(geometry.paperLength) * 0.1 * PointsPerMillimetre;
@@ -166,7 +172,7 @@ void TKRPDFDocumentFilter::ClosePage()
     if (m_pages.isEmpty() || m_pageClosed)
         return;
     Page &page = CurrentPage();
-    page.text.append(QStringLiteral("ET"));
+    AddLine(page.text, QLatin1StringView("ET"));
     m_pageClosed = true;
     page.content = PageContent(page, TKRPDFFilter::ProcessTextEncoding());
     page.contentSize = page.content.size();
@@ -182,8 +188,10 @@ void TKRPDFDocumentFilter::ClosePage()
             page.content = QByteArray();
         }
     }
-    page.text.clear();
-    page.graphics.clear();
+    // Assigned, not cleared: a cleared array keeps its capacity, and a long
+    // report would hold that of every page until the end.
+    page.text = QByteArray();
+    page.graphics = QByteArray();
 }
 
 void TKRPDFDocumentFilter::TextOut(const QFont &font, const QColor &, double x, double y, int alignment,
@@ -324,6 +332,17 @@ void TKRPDFDocumentFilter::AddPicture(const TKRDocumentGraphic &g, double x, dou
 
 QString TKRPDFDocumentFilter::EscapeText(const QString &text)
 {
+    // Most texts need no escape: they are returned as they are, uncopied.
+    bool plain = true;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '(' || u == ')' || u == 0x20AC) {
+            plain = false;
+            break;
+        }
+    }
+    if (plain)
+        return text;
     QString out;
     out.reserve(text.size() + 8);
     for (QChar c : text) {
@@ -338,6 +357,85 @@ QString TKRPDFDocumentFilter::EscapeText(const QString &text)
     return out;
 }
 
+void TKRPDFDocumentFilter::AddLine(QByteArray &bytes, const QString &line) const
+{
+    bytes += encodeText(line, m_encoding);
+    bytes += m_lineBreak;
+}
+
+void TKRPDFDocumentFilter::AddLine(QByteArray &bytes, QLatin1StringView line) const
+{
+    if (m_plainBytes)
+        bytes.append(line.data(), line.size());
+    else
+        bytes += encodeText(QString(line), m_encoding);
+    bytes += m_lineBreak;
+}
+
+// The colour operator line, formatted once per colour.
+QByteArray TKRPDFDocumentFilter::ColourLine(const QColor &colour, bool fill)
+{
+    const quint64 key = (quint64(colour.rgba()) << 1) | (fill ? 1 : 0);
+    if (const auto it = m_colourLines.constFind(key); it != m_colourLines.cend())
+        return it.value();
+    QByteArray line;
+    AddLine(line, ColourText(colour) + (fill ? QLatin1String(" rg") : QLatin1String(" RG")));
+    m_colourLines.insert(key, line);
+    return line;
+}
+
+namespace {
+
+// Appends the decimal digits of v, as QString::number writes them.
+void appendNumber(QByteArray &bytes, long long v)
+{
+    char digits[24];
+    int n = 0;
+    const bool negative = v < 0;
+    unsigned long long u = negative ? 0ull - (unsigned long long)v : (unsigned long long)v;
+    do {
+        digits[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        bytes.append('-');
+    while (n)
+        bytes.append(digits[--n]);
+}
+
+} // namespace
+
+// The three lines of a text item: colour, font, position and text.
+void TKRPDFDocumentFilter::AddTextLines(const TPDFItemRec &item, long double Y)
+{
+    QByteArray &bytes = CurrentPage().text;
+    bytes += ColourLine(item.fillColour, true);
+    const int index = FontIndex(item);
+    if (m_lastFontLine.index != index || m_lastFontLine.size != item.fontSize || m_lastFontLine.line.isEmpty()) {
+        m_lastFontLine.index = index;
+        m_lastFontLine.size = item.fontSize;
+        m_lastFontLine.line.clear();
+        AddLine(m_lastFontLine.line,
+                QStringLiteral("/F%1 %2 Tf").arg(QString::asprintf("%-2.2d", index)).arg(item.fontSize));
+    }
+    bytes += m_lastFontLine.line;
+    if (!m_plainBytes) {
+        AddLine(bytes, QStringLiteral(" 1 0 0 1 %1 %2 Tm (%3) Tj")
+                           .arg(trunc(item.x))
+                           .arg(trunc(Y))
+                           .arg(EscapeText(item.text)));
+        return;
+    }
+    bytes.append(" 1 0 0 1 ", 9);
+    appendNumber(bytes, trunc(item.x));
+    bytes.append(' ');
+    appendNumber(bytes, trunc(Y));
+    bytes.append(" Tm (", 5);
+    bytes += encodeText(EscapeText(item.text), m_encoding);
+    bytes.append(") Tj", 4);
+    bytes += m_lineBreak;
+}
+
 QString TKRPDFDocumentFilter::ColourText(const QColor &colour)
 {
     return QString::asprintf("%4.2f %4.2f %4.2f", colour.red() / 255.0, colour.green() / 255.0,
@@ -347,6 +445,10 @@ QString TKRPDFDocumentFilter::ColourText(const QColor &colour)
 
 int TKRPDFDocumentFilter::FontIndex(const TPDFItemRec &item)
 {
+    // Items come in runs of one font; the last answer is checked first.
+    if (m_lastFont.valid && m_lastFont.bold == item.bold && m_lastFont.italic == item.italic
+        && m_lastFont.charset == item.charset && m_lastFont.name == item.fontName)
+        return m_lastFont.index;
     QString name = item.fontName;
     name.remove(QLatin1Char(' '));
     if (item.bold || item.italic) {
@@ -363,11 +465,21 @@ int TKRPDFDocumentFilter::FontIndex(const TPDFItemRec &item)
         style += QLatin1Char('I');
     const QString key = item.fontName.trimmed() + QLatin1Char('\t') + style + QLatin1Char('\t')
         + QString::number(item.charset) + QLatin1Char('\t') + name;
-    for (int i = 0; i < m_fonts.size(); ++i)
+    int index = -1;
+    for (int i = 0; i < m_fonts.size() && index < 0; ++i)
         if (m_fonts[i].compare(key, Qt::CaseInsensitive) == 0)
-            return i;
-    m_fonts.append(key);
-    return int(m_fonts.size()) - 1;
+            index = i;
+    if (index < 0) {
+        m_fonts.append(key);
+        index = int(m_fonts.size()) - 1;
+    }
+    m_lastFont.valid = true;
+    m_lastFont.name = item.fontName;
+    m_lastFont.bold = item.bold;
+    m_lastFont.italic = item.italic;
+    m_lastFont.charset = item.charset;
+    m_lastFont.index = index;
+    return index;
 }
 
 void TKRPDFDocumentFilter::WriteItem(TPDFItemRec item)
@@ -385,15 +497,7 @@ void TKRPDFDocumentFilter::WriteItem(TPDFItemRec item)
     const long double Y = CurrentPage().height - item.y + VerticalAdjustment;
 
     if (item.kind == TPDFItemRec::Text) {
-        QStringList &lines = CurrentPage().text;
-        lines.append(ColourText(item.fillColour) + QLatin1String(" rg"));
-        lines.append(QStringLiteral("/F%1 %2 Tf")
-                         .arg(QString::asprintf("%-2.2d", FontIndex(item)))
-                         .arg(item.fontSize));
-        lines.append(QStringLiteral(" 1 0 0 1 %1 %2 Tm (%3) Tj")
-                         .arg(trunc(item.x))
-                         .arg(trunc(Y))
-                         .arg(EscapeText(item.text)));
+        AddTextLines(item, Y);
     } else if (item.kind == TPDFItemRec::Shape) {
         AddShapeLines(item, Y);
     } else if (item.kind == TPDFItemRec::Image) {
@@ -403,35 +507,45 @@ void TKRPDFDocumentFilter::WriteItem(TPDFItemRec item)
 
 void TKRPDFDocumentFilter::AddShapeLines(const TPDFItemRec &item, long double Y)
 {
-    QStringList &lines = CurrentPage().graphics;
+    QByteArray &lines = CurrentPage().graphics;
     const double x = double(item.x);
     const double y = double(Y);
     const double w = item.width;
     const double h = item.height;
-    const QString colourLine = item.filled ? ColourText(item.fillColour) + QLatin1String(" rg")
-                                           : ColourText(item.strokeColour) + QLatin1String(" RG");
+    const QByteArray colourLine = item.filled ? ColourLine(item.fillColour, true) : ColourLine(item.strokeColour, false);
     switch (item.shapeCode) {
     case 0:
-        lines.append(fmt("%.2f w", item.lineWidth));
-        lines.append(colourLine);
-        lines.append(QStringLiteral("%1 %2 %3 %4 re ")
-                         .arg(trunc(x))
-                         .arg(trunc(y - h))
-                         .arg(trunc(w))
-                         .arg(trunc(h))
-                     + (item.filled ? QLatin1String("f") : QLatin1String("s")));
+        if (item.lineWidth != m_lastLineWidth || m_lastLineWidthLine.isEmpty()) {
+            m_lastLineWidth = item.lineWidth;
+            m_lastLineWidthLine.clear();
+            AddLine(m_lastLineWidthLine, fmt("%.2f w", item.lineWidth));
+        }
+        lines += m_lastLineWidthLine;
+        lines += colourLine;
+        if (!m_plainBytes) {
+            AddLine(lines, QStringLiteral("%1 %2 %3 %4 re ").arg(trunc(x)).arg(trunc(y - h)).arg(trunc(w)).arg(trunc(h))
+                               + (item.filled ? QLatin1String("f") : QLatin1String("s")));
+            return;
+        }
+        for (long long v : {trunc(x), trunc(y - h), trunc(w), trunc(h)}) {
+            appendNumber(lines, v);
+            lines.append(' ');
+        }
+        lines.append("re ", 3);
+        lines.append(item.filled ? 'f' : 's');
+        lines += m_lineBreak;
         return;
     case 1: {
-        lines.append(fmt("%2.0f w", item.lineWidth));
-        lines.append(colourLine);
+        AddLine(lines, fmt("%2.0f w", item.lineWidth));
+        lines += colourLine;
         const double k = 0.55229;
         const double rx = w / 2, ry = h / 2;
         const double cx = x + rx, cy = y - ry;
-        lines.append(fmt("%6.1f ", cx) + fmt("%6.1f", y) + QLatin1String(" m"));
-        lines.append(curve(cx + k * rx, y, x + w, cy + k * ry, x + w, cy) + QLatin1String(" c"));
-        lines.append(curve(x + w, cy - k * ry, cx + k * rx, y - h, cx, y - h) + QLatin1String(" c"));
-        lines.append(curve(cx - k * rx, y - h, x, cy - k * ry, x, cy) + QLatin1String(" c"));
-        lines.append(curve(x, cy + k * ry, cx - k * rx, y, cx, y) + QLatin1String(" c")
+        AddLine(lines, fmt("%6.1f ", cx) + fmt("%6.1f", y) + QLatin1String(" m"));
+        AddLine(lines, curve(cx + k * rx, y, x + w, cy + k * ry, x + w, cy) + QLatin1String(" c"));
+        AddLine(lines, curve(x + w, cy - k * ry, cx + k * rx, y - h, cx, y - h) + QLatin1String(" c"));
+        AddLine(lines, curve(cx - k * rx, y - h, x, cy - k * ry, x, cy) + QLatin1String(" c"));
+        AddLine(lines, curve(x, cy + k * ry, cx - k * rx, y, cx, y) + QLatin1String(" c")
                      + (item.filled ? QLatin1String(" f") : QLatin1String(" s")));
         return;
     }
@@ -440,10 +554,10 @@ void TKRPDFDocumentFilter::AddShapeLines(const TPDFItemRec &item, long double Y)
     default:
         break;
     }
-    lines.append(fmt("%2.0f w", item.lineWidth));
-    lines.append(ColourText(item.strokeColour) + QLatin1String(" RG"));
+    AddLine(lines, fmt("%2.0f w", item.lineWidth));
+    lines += ColourLine(item.strokeColour, false);
     auto segment = [&](double x1, double y1, double x2, double y2) {
-        lines.append(QStringLiteral("%1 %2 m %3 %4 l s")
+        AddLine(lines, QStringLiteral("%1 %2 m %3 %4 l s")
                          .arg(trunc(x1))
                          .arg(trunc(y1))
                          .arg(trunc(x2))
@@ -468,22 +582,22 @@ void TKRPDFDocumentFilter::AddShapeLines(const TPDFItemRec &item, long double Y)
 
 void TKRPDFDocumentFilter::AddImageLines(const TPDFItemRec &item, long double Y)
 {
-    QStringList &lines = CurrentPage().graphics;
-    lines.append(QStringLiteral("q %1 0 0 %2 %3 %4 cm")
+    QByteArray &lines = CurrentPage().graphics;
+    AddLine(lines, QStringLiteral("q %1 0 0 %2 %3 %4 cm")
                      .arg(trunc(item.width * item.horizontalScale))
                      .arg(trunc(item.height * item.verticalScale))
                      .arg(trunc(item.x))
                      .arg(trunc(Y)));
-    lines.append(QStringLiteral("BI"));
-    lines.append(QStringLiteral("/Width %1").arg(item.pixelWidth));
-    lines.append(QStringLiteral("/Height %1").arg(item.pixelHeight));
-    lines.append(QStringLiteral("/BitsPerComponent 8"));
-    lines.append(QStringLiteral("/ColorSpace /DeviceRGB"));
-    lines.append(QStringLiteral("/Filter [") + item.imageFilters + QLatin1Char(']'));
-    lines.append(QStringLiteral("ID"));
-    lines.append(QString::fromLatin1(item.imageData));
-    lines.append(QStringLiteral("EI"));
-    lines.append(QStringLiteral("Q"));
+    AddLine(lines, QStringLiteral("BI"));
+    AddLine(lines, QStringLiteral("/Width %1").arg(item.pixelWidth));
+    AddLine(lines, QStringLiteral("/Height %1").arg(item.pixelHeight));
+    AddLine(lines, QStringLiteral("/BitsPerComponent 8"));
+    AddLine(lines, QStringLiteral("/ColorSpace /DeviceRGB"));
+    AddLine(lines, QStringLiteral("/Filter [") + item.imageFilters + QLatin1Char(']'));
+    AddLine(lines, QStringLiteral("ID"));
+    AddLine(lines, QString::fromLatin1(item.imageData));
+    AddLine(lines, QStringLiteral("EI"));
+    AddLine(lines, QStringLiteral("Q"));
 }
 
 void TKRPDFDocumentFilter::Finish()
@@ -511,17 +625,12 @@ void TKRPDFDocumentFilter::Finish()
 
 QByteArray TKRPDFDocumentFilter::PageContent(const Page &page, TKRTextEncoding encoding)
 {
-    const QByteArray lineBreak = encodeText(QStringLiteral("\r\n"), encoding);
     QByteArray content;
-    auto add = [&](const QString &l) {
-        content += encodeText(l, encoding);
-        content += lineBreak;
-    };
-    for (const QString &l : page.graphics)
-        add(l);
-    add(QStringLiteral("BT"));
-    for (const QString &l : page.text)
-        add(l);
+    content.reserve(page.graphics.size() + page.text.size() + 8);
+    content += page.graphics;
+    content += encodeText(QStringLiteral("BT"), encoding);
+    content += encodeText(QStringLiteral("\r\n"), encoding);
+    content += page.text;
     return content;
 }
 

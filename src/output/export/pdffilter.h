@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QStringList>
@@ -116,8 +117,10 @@ public:
 private:
     struct Page
     {
-        QStringList text;
-        QStringList graphics;
+        // The content lines, encoded as they come (each ends in CR LF), so
+        // a page holds bytes, not a string per line.
+        QByteArray text;
+        QByteArray graphics;
         double width = 0; // points
         double height = 0;
         // A closed page keeps only its finished content stream, encoded, in
@@ -141,6 +144,11 @@ private:
     QByteArray StoredContent(const Page &page, TKRTextEncoding encoding) const;
     // The content stream of page: its graphics, then its texts.
     static QByteArray PageContent(const Page &page, TKRTextEncoding encoding);
+    // Appends line, encoded and ended, to bytes.
+    void AddLine(QByteArray &bytes, const QString &line) const;
+    void AddLine(QByteArray &bytes, QLatin1StringView line) const;
+    void AddTextLines(const TPDFItemRec &item, long double Y);
+    QByteArray ColourLine(const QColor &colour, bool fill);
 
     TKRDocumentPage m_device;
     double m_mmPerPixelX = 0;
@@ -154,6 +162,28 @@ private:
     QList<Page> m_pages;
     std::unique_ptr<QFile> m_contentFile;
     QStringList m_fonts;
+
+    // Per text item only the position and the text change as a rule; what
+    // the items before it had in common is formatted once.
+    TKRTextEncoding m_encoding = TKRTextEncoding::ASCIIEncoding;
+    QByteArray m_lineBreak;
+    bool m_plainBytes = true; // ASCII stays ASCII, one line at a time
+    struct
+    {
+        bool valid = false;
+        QString name;
+        bool bold = false, italic = false;
+        int charset = 0;
+        int index = 0;
+    } m_lastFont;
+    struct
+    {
+        int index = -1, size = 0;
+        QByteArray line;
+    } m_lastFontLine;
+    QHash<quint64, QByteArray> m_colourLines;
+    double m_lastLineWidth = -1;
+    QByteArray m_lastLineWidthLine;
     bool m_firstPage = true;
     bool m_pageBegun = false;
     bool m_pageClosed = false;

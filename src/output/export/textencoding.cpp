@@ -106,6 +106,22 @@ QByteArray encodeLines(const QStringList &lines, TKRTextEncoding encoding)
     return byteOrderMark(encoding) + encodeText(all, encoding);
 }
 
+bool encodesInParts(TKRTextEncoding encoding)
+{
+    return encoding != TKRTextEncoding::UTF7Encoding;
+}
+
+QByteArray encodeLinesPart(const QStringList &lines, TKRTextEncoding encoding)
+{
+    QString all;
+    for (const QString &line : lines) {
+        all += line;
+        all += QLatin1String("\r\n");
+    }
+    all.remove(QChar(u'\0'));
+    return encodeText(all, encoding);
+}
+
 QString markupSafeText(const QString &text)
 {
     QString out;

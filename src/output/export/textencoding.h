@@ -36,6 +36,13 @@ QByteArray encodeText(const QString &text, TKRTextEncoding encoding);
 // NUL characters (which a database text may hold) are left out.
 QByteArray encodeLines(const QStringList &lines, TKRTextEncoding encoding);
 
+// Whether a document in encoding may be written a few lines at a time:
+// byteOrderMark, then encodeLinesPart of each run of lines, gives the bytes
+// of encodeLines of all of them. Not so for UTF-7, which carries its state
+// from one line into the next.
+bool encodesInParts(TKRTextEncoding encoding);
+QByteArray encodeLinesPart(const QStringList &lines, TKRTextEncoding encoding);
+
 // The text without the characters an XML document cannot hold: control
 // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF
 // and halves of surrogate pairs.

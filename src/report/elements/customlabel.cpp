@@ -29,6 +29,9 @@ int mulDiv(int value, int numerator, int denominator)
 
 QStringList splitPieces(const QString &text)
 {
+    // Most texts are one piece: no copy, no replacing, no splitting.
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return {text};
     QString t = text;
     // Texts from this platform's databases often break lines with a line
     // feed alone; treat it as the carriage return it stands for.
@@ -107,6 +110,17 @@ QStringList WrapTextLines(const QStringList &texts, const TKRWrapOptions &o)
         for (const QString &piece : splitPieces(text)) {
             if (o.autoSize) {
                 out.append(piece);
+                continue;
+            }
+            // Most field values fit on one line. Widths grow with every
+            // character added (an advance outweighs any kerning), so when the
+            // whole piece fits, each word-by-word step below would fit too and
+            // the piece would come out as one line: one measure instead of
+            // one per word.
+            if (width(piece) < o.width) {
+                out.append(piece);
+                if (o.maxLines > 0 && out.size() >= o.maxLines)
+                    return out.mid(0, o.maxLines);
                 continue;
             }
             QString line;
@@ -359,7 +373,11 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
         const double dotsY = double(printer->DotsPerUnitY());
         if (dotsY <= 0)
             return 0.0;
-        const double px = canvas ? QFontMetricsF(font, canvas->device()).height() : TextMeasure::height(font);
+        // The page canvas has the reference resolution: its line height is
+        // the one measured once per font.
+        const double px = canvas && canvas->device()->logicalDpiY() != TextMeasure::Dpi
+                              ? QFontMetricsF(font, canvas->device()).height()
+                              : TextMeasure::height(font);
         return px / dotsY;
     };
     double h = lineHeight();
