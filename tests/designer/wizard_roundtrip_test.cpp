@@ -153,6 +153,10 @@ TEST_F(WizardRoundTrip, LabelSheetPutsEveryLabelWhereTheSheetHasIt)
     const Word *caption = Find(words, QStringLiteral("plt"));
     ASSERT_NE(caption, nullptr);
     EXPECT_NEAR(caption->xMin, left + 5 * 25.4 / 96, 0.3);
+    // Its first line starts a few pixels into the label too, not lower by
+    // the top margin as PDF pages once put it.
+    EXPECT_GT(caption->yMin, top);
+    EXPECT_LT(caption->yMin, top + 3.0);
     EXPECT_GT(first->yMin, top);
     EXPECT_LT(first->yMin, top + height);
     EXPECT_LT(valueLeft, left + width);

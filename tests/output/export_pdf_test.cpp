@@ -412,8 +412,8 @@ TEST(ExportPdf, ShapesAreDrawnWhereTheElementsLie)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vormen.pdf"));
     Report report;
-    // 96 px = 1 inch; the page producer's pixels. Top margin 10 mm moves
-    // everything down by 10 mm minus the 20 point adjustment.
+    // 96 px = 1 inch; the page producer's pixels, which count from the
+    // paper's edges: the top margin of 10 mm moves nothing.
     QObject *filled = elements.add(shape(0, Qt::blue, Qt::red, 96, 96));
     QObject *circle = elements.add(shape(1, Qt::black, Qt::green, 96, 96, false, true));
     QObject *outline = elements.add(shape(0, Qt::black, Qt::white, 96, 48, true));
@@ -446,8 +446,7 @@ TEST(ExportPdf, ShapesAreDrawnWhereTheElementsLie)
 
     const QImage page = renderPage(path, 1, 96);
     ASSERT_FALSE(page.isNull());
-    const int shift = int(std::lround((10.0 / 25.4 * 72.0 - 20.0) * 96.0 / 72.0)); // about 11 px down
-    auto at = [&](int x, int y) { return page.pixelColor(x, y + shift); };
+    auto at = [&](int x, int y) { return page.pixelColor(x, y); };
     EXPECT_EQ(at(144, 144), QColor(Qt::red));
     EXPECT_EQ(at(336, 144), QColor(Qt::green));            // centre of the circle
     EXPECT_EQ(at(290, 98), QColor(Qt::white));             // outside the circle's curve

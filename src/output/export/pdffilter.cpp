@@ -150,8 +150,12 @@ void TKRPDFDocumentFilter::BeginPage()
     m_ptPerPixelX = m_mmPerPixelX * PointsPerMillimetre;
     m_ptPerPixelY = m_mmPerPixelY * PointsPerMillimetre;
 
+    // The page producer's positions already count from the paper's top
+    // edge, top margin included, as the x positions count from its left
+    // edge: adding the margin again (less a fixed adjustment) put every
+    // item (top margin - 20 pt) too low, so a label sheet printed from the
+    // PDF missed its labels and with no margin the first line fell off.
     const TKRExportPageGeometry geometry = documentGeometryOf(Owner, m_startWidth, m_startLength);
-    m_verticalOffset = geometry.topMargin * 0.1 * PointsPerMillimetre;
 
     m_encoding = TKRPDFFilter::ProcessTextEncoding();
     m_lineBreak = encodeText(QStringLiteral("\r\n"), m_encoding);
@@ -493,8 +497,7 @@ void TKRPDFDocumentFilter::WriteItem(TPDFItemRec item)
     }
     if (!m_pageBegun)
         BeginPage();
-    item.y += m_verticalOffset;
-    const long double Y = CurrentPage().height - item.y + VerticalAdjustment;
+    const long double Y = CurrentPage().height - item.y;
 
     if (item.kind == TPDFItemRec::Text) {
         AddTextLines(item, Y);

@@ -155,7 +155,6 @@ private:
     double m_mmPerPixelY = 0;
     double m_ptPerPixelX = 0;
     double m_ptPerPixelY = 0;
-    double m_verticalOffset = 0;
     int m_startWidth = 0;
     int m_startLength = 0;
 
@@ -187,8 +186,6 @@ private:
     bool m_firstPage = true;
     bool m_pageBegun = false;
     bool m_pageClosed = false;
-
-    static constexpr double VerticalAdjustment = 20;
 };
 
 // The component that offers the PDF format. Its TextEncoding is one
