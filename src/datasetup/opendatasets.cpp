@@ -112,4 +112,16 @@ void OpenDatasets(TRuntimeDatamodule &dataModule, const QStringList &fieldDispla
     }
 }
 
+void ApplyFieldDisplayLabels(TDataSet &dataSet, const QStringList &fieldDisplayLabels)
+{
+    if (fieldDisplayLabels.isEmpty())
+        return;
+    const QList<TField *> fields = dataSet.Fields();
+    for (TField *field : fields) {
+        const QString label = labelFor(fieldDisplayLabels, &dataSet, field->FieldName());
+        if (!label.isEmpty())
+            field->SetDisplayLabel(label);
+    }
+}
+
 } // namespace korvel

@@ -4,6 +4,7 @@
 
 namespace korvel {
 
+class TDataSet;
 class TRuntimeDatamodule;
 
 // Opens the datasets of a freshly loaded data part, from the last to the
@@ -15,5 +16,9 @@ class TRuntimeDatamodule;
 // field name) replaces the label. Database errors propagate as
 // EDatabaseError.
 void OpenDatasets(TRuntimeDatamodule &dataModule, const QStringList &fieldDisplayLabels = {});
+
+// Gives each field of the dataset the label the field display labels hold
+// for it (matched as OpenDatasets matches them); other fields keep theirs.
+void ApplyFieldDisplayLabels(TDataSet &dataSet, const QStringList &fieldDisplayLabels);
 
 } // namespace korvel

@@ -3,7 +3,10 @@
 
 #include "wizard_support.h"
 
+#include "datasetup/runtimedatamodule.h"
 #include "designer/window/designerform.h"
+#include "platform/data/datasource.h"
+#include "platform/data/field.h"
 #include "engine_support.h"
 
 #include <QCheckBox>
@@ -273,4 +276,30 @@ TEST_F(WizardTest, DatasetPageButtonsEditTheReportsDatasets)
     EXPECT_TRUE(host->designer->DataSets().isEmpty());
     plaatsen = nullptr;
     wizard->reject();
+}
+
+// The application's dataset for a new report comes without a name, a data
+// source or the captions the application gives its fields; the report and
+// the wizard need all three.
+TEST_F(WizardTest, DatasetFromOnNewReportGetsANameASourceAndItsCaptions)
+{
+    TRuntimeDatamodule holder;
+    auto *given = new TQuery(&holder);
+    given->SetSQLText(QStringLiteral("select plt_id, plt_naam from plaatsen where plt_id <= 2"));
+    given->Open();
+    TKRepDesigner *designer = host->designer;
+    designer->SetFieldDisplayLabels({QStringLiteral("plt_naam=Plaatsnaam")});
+    designer->OnNewReport = [given](QWidget *, QObject *d, int, bool &) {
+        qobject_cast<TKRepDesigner *>(d)->NewReportDataset = given;
+    };
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(designer->NewReport());
+        EXPECT_EQ(given->objectName(), QStringLiteral("Tabel1"));
+        const QList<TDataSource *> sources = holder.findChildren<TDataSource *>();
+        ASSERT_EQ(sources.size(), 1) << "run " << run << ": one data source, not one per new report";
+        EXPECT_EQ(sources[0]->DataSet(), given);
+        EXPECT_EQ(given->FieldByName(QStringLiteral("plt_naam"))->DisplayLabel(), QStringLiteral("Plaatsnaam"));
+        EXPECT_EQ(given->FieldByName(QStringLiteral("plt_id"))->DisplayLabel(), QStringLiteral("plt_id"));
+    }
+    designer->OnNewReport = {};
 }

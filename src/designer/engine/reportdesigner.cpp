@@ -1,6 +1,9 @@
 #include "designer/engine/reportdesigner.h"
 
 #include "datasetup/databasesettings.h"
+#include "datasetup/datasetactions.h"
+#include "datasetup/opendatasets.h"
+#include "datasetup/runtimemessages.h"
 #include "designer/engine/clipboardtext.h"
 #include "designer/engine/designermessages.h"
 #include "designer/engine/elementsettings.h"
@@ -8,6 +11,7 @@
 #include "designer/engine/uniquenames.h"
 #include "designer/engine/zoomsteps.h"
 #include "platform/data/dataset.h"
+#include "platform/data/datasource.h"
 #include "output/printer.h"
 #include "platform/userprompt.h"
 #include "report/band.h"
@@ -956,6 +960,8 @@ bool TKRepDesigner::NewReport()
         report->Run().hideBands = false;
     }
     Addons()->Clear();
+    if (TDataSet *dataSet = NewReportDataset.data())
+        PrepareNewReportDataset(*dataSet);
     RecountGroups();
     ClearUndo();
     SetModified(false);
@@ -966,6 +972,32 @@ bool TKRepDesigner::NewReport()
     }
     UpdateSelectionState();
     return true;
+}
+
+// The dataset an application hands to a new report must be usable by the
+// wizard's fields and the report alike: it needs a name, a data source, and
+// the captions the application gives its fields.
+void TKRepDesigner::PrepareNewReportDataset(TDataSet &dataSet)
+{
+    QObject *holder = dataSet.parent();
+    const Component *owner = dataSet.owner();
+    if (dataSet.objectName().isEmpty()) {
+        const QString key = QStringLiteral("DefaultTableName");
+        QString base = korvel::RuntimeMessage(RuntimeMessages(), key);
+        if (base == key)
+            base = korvel::RuntimeMessage(DefaultDatasetupMessages(), key);
+        dataSet.setObjectName(UniqueComponentName(owner, base));
+    }
+    bool hasSource = false;
+    if (holder)
+        for (TDataSource *source : holder->findChildren<TDataSource *>(Qt::FindDirectChildrenOnly))
+            hasSource = hasSource || source->DataSet() == &dataSet;
+    if (!hasSource && holder) {
+        auto *source = new TDataSource(holder);
+        source->setObjectName(UniqueComponentName(owner, QStringLiteral("DataSource")));
+        source->SetDataSet(&dataSet);
+    }
+    ApplyFieldDisplayLabels(dataSet, FieldDisplayLabels());
 }
 
 void TKRepDesigner::LoadReportBytes(const QByteArray &bytes)

@@ -232,6 +232,9 @@ public:
     bool ConfirmDiscard();
     // An empty report; false when OnNewReport declined.
     bool NewReport();
+    // Names the dataset OnNewReport supplied when it has no name, gives it
+    // a data source when it has none, and its fields their display labels.
+    void PrepareNewReportDataset(TDataSet &dataSet);
     // Loading (also through OpenReport): the designer's printer settings
     // stay unless SaveLoadPrinterSetup, files of the older format are
     // refused with a message, the undo steps and group counter start anew.
