@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace korvel {
 
@@ -46,15 +47,43 @@ class Writer
 public:
     // Records are small; room for a typical one up front saves the
     // reallocations of growing byte by byte.
-    Writer() { bytes.reserve(64); }
-    QByteArray bytes;
+    Writer() : bytes(m_own) { m_own.reserve(64); }
+    // Writes straight onto the end of target (a page's records).
+    explicit Writer(QByteArray &target) : bytes(target) {}
+    Writer(const Writer &) = delete;
+    Writer &operator=(const Writer &) = delete;
+
+private:
+    QByteArray m_own;
+
+public:
+    QByteArray &bytes;
     void u8(quint8 v) { bytes.append(char(v)); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
     void u32(quint32 v) { raw(qToLittleEndian(v)); }
     void i32(qint32 v) { raw(qToLittleEndian(v)); }
     void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
     void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
-    void str(const QString &s) { const QByteArray u = s.toUtf8(); blob(u); }
+    void str(const QString &s)
+    {
+        // Most texts are ASCII, whose UTF-8 is the characters themselves:
+        // written in place, without an encoded copy.
+        const qsizetype n = s.size();
+        const QChar *c = s.constData();
+        qsizetype i = 0;
+        while (i < n && c[i].unicode() < 0x80)
+            ++i;
+        if (i < n) {
+            blob(s.toUtf8());
+            return;
+        }
+        u32(quint32(n));
+        const qsizetype at = bytes.size();
+        bytes.resize(at + n);
+        char *out = bytes.data() + at;
+        for (qsizetype k = 0; k < n; ++k)
+            out[k] = char(c[k].unicode());
+    }
     void blob(const QByteArray &b) { u32(quint32(b.size())); bytes.append(b); }
     void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
 
@@ -227,7 +256,10 @@ struct PageMetafile::Private
     int recordCount = 0;
     qint32 nextImageId = 0;
     QHash<qint64, qint32> imageIds;     // image cache key -> id, for this page
-    QByteArray lastState[StateRecordKinds];
+    // Payloads of the last record of each state kind; a copy that keeps its
+    // capacity, so comparing and replacing allocates nothing once warm.
+    std::string lastState[StateRecordKinds];
+    bool hasState[StateRecordKinds] = {};
     std::unique_ptr<QPaintEngine> engine;
 
     void append(quint8 type, const QByteArray &payload)
@@ -239,14 +271,33 @@ struct PageMetafile::Private
         records.append(payload);
         ++recordCount;
     }
-    // State records repeat often; an unchanged state is not written again.
-    void appendState(quint8 type, const QByteArray &payload)
+    // A record written in place: its head first, the payload straight after
+    // it, then the size filled in.
+    qsizetype beginRecord(quint8 type)
     {
-        QByteArray &last = lastState[type];
-        if (!last.isNull() && last == payload)
+        const qsizetype start = records.size();
+        const char head[5] = {char(type), 0, 0, 0, 0};
+        records.append(head, 5);
+        return start;
+    }
+    void endRecord(qsizetype start)
+    {
+        qToLittleEndian<quint32>(quint32(records.size() - start - 5), records.data() + start + 1);
+        ++recordCount;
+    }
+    // State records repeat often; an unchanged state is not written again.
+    void endState(quint8 type, qsizetype start)
+    {
+        const char *payload = records.constData() + start + 5;
+        const size_t n = size_t(records.size() - start - 5);
+        std::string &last = lastState[type];
+        if (hasState[type] && last.size() == n && std::memcmp(last.data(), payload, n) == 0) {
+            records.truncate(start);
             return;
-        last = payload;
-        append(type, payload);
+        }
+        hasState[type] = true;
+        last.assign(payload, n);
+        endRecord(start);
     }
     qint32 imageId(const QImage &image)
     {
@@ -266,12 +317,14 @@ struct PageMetafile::Private
     // brush would write the same bytes, so it is not serialised to find out.
     std::optional<QPen> lastPen;
     std::optional<QBrush> lastBrush;
+    std::optional<QFont> lastFont;
     void resetRecorderState()
     {
         lastPen.reset();
         lastBrush.reset();
-        for (QByteArray &b : lastState)
-            b = QByteArray();
+        lastFont.reset();
+        for (bool &b : hasState)
+            b = false;
     }
 };
 
@@ -305,106 +358,124 @@ public:
             // A texture registers its picture when written: always written.
             const bool texture = b.style() == Qt::TexturePattern;
             if (texture || !d->lastBrush || !(*d->lastBrush == b)) {
-                Writer w;
-                writeBrush(w, b, texture ? d->imageId(b.textureImage()) : -1);
-                d->appendState(RecBrush, w.bytes);
+                const qint32 imageId = texture ? d->imageId(b.textureImage()) : -1;
+                const qsizetype at = d->beginRecord(RecBrush);
+                Writer w(d->records);
+                writeBrush(w, b, imageId);
+                d->endState(RecBrush, at);
                 d->lastBrush = b;
             }
         }
         if (f & DirtyBrushOrigin) {
-            Writer w;
+            const qsizetype at = d->beginRecord(RecBrushOrigin);
+            Writer w(d->records);
             w.f64(state.brushOrigin().x());
             w.f64(state.brushOrigin().y());
-            d->appendState(RecBrushOrigin, w.bytes);
+            d->endState(RecBrushOrigin, at);
         }
-        if (f & DirtyFont) {
-            Writer w;
+        // An equal font writes the same bytes (every property the record
+        // holds takes part in the comparison).
+        if ((f & DirtyFont) && !(d->lastFont && *d->lastFont == state.font())) {
+            d->lastFont = state.font();
+            const qsizetype at = d->beginRecord(RecFont);
+            Writer w(d->records);
             writeFont(w, state.font(), d->dpi);
-            d->appendState(RecFont, w.bytes);
+            d->endState(RecFont, at);
         }
         if (f & DirtyBackground) {
-            Writer w;
+            const qsizetype at = d->beginRecord(RecBackground);
+            Writer w(d->records);
             writeBrush(w, state.backgroundBrush(), -1);
-            d->appendState(RecBackground, w.bytes);
+            d->endState(RecBackground, at);
         }
         if (f & DirtyBackgroundMode) {
-            Writer w;
+            const qsizetype at = d->beginRecord(RecBackgroundMode);
+            Writer w(d->records);
             w.u8(state.backgroundMode() == Qt::OpaqueMode ? 1 : 0);
-            d->appendState(RecBackgroundMode, w.bytes);
+            d->endState(RecBackgroundMode, at);
         }
         if (f & DirtyTransform) {
             const QTransform t = state.transform();
-            Writer w;
+            const qsizetype at = d->beginRecord(RecTransform);
+            Writer w(d->records);
             for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
                 w.f64(v);
-            d->appendState(RecTransform, w.bytes);
+            d->endState(RecTransform, at);
         }
         if (f & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
             recordClip();
         if (f & DirtyHints) {
-            Writer w;
+            const qsizetype at = d->beginRecord(RecHints);
+            Writer w(d->records);
             w.u32(quint32(state.renderHints()));
-            d->appendState(RecHints, w.bytes);
+            d->endState(RecHints, at);
         }
         if (f & DirtyOpacity) {
-            Writer w;
+            const qsizetype at = d->beginRecord(RecOpacity);
+            Writer w(d->records);
             w.f64(state.opacity());
-            d->appendState(RecOpacity, w.bytes);
+            d->endState(RecOpacity, at);
         }
     }
 
     void drawLines(const QLineF *lines, int n) override
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecLines);
+        Writer w(d->records);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(lines[i].x1()); w.f32(lines[i].y1());
             w.f32(lines[i].x2()); w.f32(lines[i].y2());
         }
-        d->append(RecLines, w.bytes);
+        d->endRecord(at);
     }
     void drawRects(const QRectF *rects, int n) override
     {
         if (pendingAligned)
             return; // drawAlignedText's state update, not a drawing
-        Writer w;
+        const qsizetype at = d->beginRecord(RecRects);
+        Writer w(d->records);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i)
             w.rectF(rects[i]);
-        d->append(RecRects, w.bytes);
+        d->endRecord(at);
     }
     void drawEllipse(const QRectF &r) override
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecEllipse);
+        Writer w(d->records);
         w.rectF(r);
-        d->append(RecEllipse, w.bytes);
+        d->endRecord(at);
     }
     void drawPath(const QPainterPath &path) override
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecPath);
+        Writer w(d->records);
         writePath(w, path);
-        d->append(RecPath, w.bytes);
+        d->endRecord(at);
     }
     void drawPoints(const QPointF *points, int n) override
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecPoints);
+        Writer w(d->records);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->append(RecPoints, w.bytes);
+        d->endRecord(at);
     }
     void drawPolygon(const QPointF *points, int n, PolygonDrawMode mode) override
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecPolygon);
+        Writer w(d->records);
         w.u8(quint8(mode));
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->append(RecPolygon, w.bytes);
+        d->endRecord(at);
     }
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
     {
@@ -415,11 +486,12 @@ public:
         if (image.isNull())
             return;
         const qint32 id = d->imageId(image);
-        Writer w;
+        const qsizetype at = d->beginRecord(RecImage);
+        Writer w(d->records);
         w.i32(id);
         w.rectF(r);
         w.rectF(sr);
-        d->append(RecImage, w.bytes);
+        d->endRecord(at);
     }
     void drawTextItem(const QPointF &p, const QTextItem &ti) override
     {
@@ -434,7 +506,8 @@ public:
 
     void recordText(const QPointF &p, quint16 align, qreal width, qreal ascent, qreal descent, const QString &text)
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecText);
+        Writer w(d->records);
         w.f32(p.x());
         w.f32(p.y());
         w.u16(align);
@@ -442,7 +515,7 @@ public:
         w.f32(ascent);
         w.f32(descent);
         w.str(text);
-        d->append(RecText, w.bytes);
+        d->endRecord(at);
     }
 
     bool pendingAligned = false;
@@ -453,7 +526,8 @@ private:
         if (d->lastPen && *d->lastPen == pen)
             return;
         d->lastPen = pen;
-        Writer w;
+        const qsizetype at = d->beginRecord(RecPen);
+        Writer w(d->records);
         w.u8(quint8(pen.style()));
         w.u8(quint8(pen.capStyle() >> 4));
         w.u8(quint8(pen.joinStyle() >> 6));
@@ -464,13 +538,14 @@ private:
         w.u32(quint32(dashes.size()));
         for (qreal v : dashes)
             w.f64(v);
-        d->appendState(RecPen, w.bytes);
+        d->endState(RecPen, at);
     }
     // Clips are kept in metafile pixels: QPainter has already combined the
     // clip operations and the transforms in force when they were set.
     void recordClip()
     {
-        Writer w;
+        const qsizetype at = d->beginRecord(RecClip);
+        Writer w(d->records);
         QPainter *p = painter();
         if (!p || !p->hasClipping()) {
             w.u8(0);
@@ -479,7 +554,7 @@ private:
             w.u8(2);
             writePath(w, path);
         }
-        d->appendState(RecClip, w.bytes);
+        d->endState(RecClip, at);
     }
 
     PageMetafile::Private *d;
