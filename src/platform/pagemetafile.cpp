@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <cstring>
 #include <optional>
@@ -47,48 +48,83 @@ class Writer
 public:
     // Records are small; room for a typical one up front saves the
     // reallocations of growing byte by byte.
-    Writer() : bytes(m_own) { m_own.reserve(64); }
-    // Writes straight onto the end of target (a page's records).
-    explicit Writer(QByteArray &target) : bytes(target) {}
-    Writer(const Writer &) = delete;
-    Writer &operator=(const Writer &) = delete;
-
-private:
-    QByteArray m_own;
-
-public:
-    QByteArray &bytes;
+    Writer() { bytes.reserve(64); }
+    QByteArray bytes;
     void u8(quint8 v) { bytes.append(char(v)); }
     void u16(quint16 v) { raw(qToLittleEndian(v)); }
     void u32(quint32 v) { raw(qToLittleEndian(v)); }
     void i32(qint32 v) { raw(qToLittleEndian(v)); }
     void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
     void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void str(const QString &s) { const QByteArray u = s.toUtf8(); blob(u); }
+    void blob(const QByteArray &b) { u32(quint32(b.size())); bytes.append(b); }
+    void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
+
+private:
+    template <typename T> void raw(T v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+};
+
+// One record of a page being drawn: head and payload gathered on the stack
+// and added to the page in one piece (a page takes tens of thousands).
+class RecordWriter
+{
+public:
+    explicit RecordWriter(quint8 type)
+    {
+        buf.resize(5);
+        buf[0] = char(type);
+    }
+    void u8(quint8 v) { buf.append(char(v)); }
+    void u16(quint16 v) { raw(qToLittleEndian(v)); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void i32(qint32 v) { raw(qToLittleEndian(v)); }
+    void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
+    void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void blob(const char *data, qsizetype n)
+    {
+        u32(quint32(n));
+        buf.append(data, n);
+    }
     void str(const QString &s)
     {
-        // Most texts are ASCII, whose UTF-8 is the characters themselves:
-        // written in place, without an encoded copy.
+        // Most texts are ASCII, whose UTF-8 is the characters themselves.
         const qsizetype n = s.size();
         const QChar *c = s.constData();
         qsizetype i = 0;
         while (i < n && c[i].unicode() < 0x80)
             ++i;
         if (i < n) {
-            blob(s.toUtf8());
+            const QByteArray u = s.toUtf8();
+            blob(u.constData(), u.size());
             return;
         }
         u32(quint32(n));
-        const qsizetype at = bytes.size();
-        bytes.resize(at + n);
-        char *out = bytes.data() + at;
+        const qsizetype at = buf.size();
+        buf.resize(at + n);
         for (qsizetype k = 0; k < n; ++k)
-            out[k] = char(c[k].unicode());
+            buf[at + k] = char(c[k].unicode());
     }
-    void blob(const QByteArray &b) { u32(quint32(b.size())); bytes.append(b); }
     void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
 
+    quint8 type() const { return quint8(buf[0]); }
+    const char *payload() const { return buf.constData() + 5; }
+    qsizetype payloadSize() const { return buf.size() - 5; }
+    // The finished record, its size filled in.
+    const char *record()
+    {
+        qToLittleEndian<quint32>(quint32(payloadSize()), buf.data() + 1);
+        return buf.constData();
+    }
+    qsizetype recordSize() const { return buf.size(); }
+
 private:
-    template <typename T> void raw(T v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    template <typename T> void raw(T v)
+    {
+        const qsizetype at = buf.size();
+        buf.resize(at + qsizetype(sizeof v));
+        std::memcpy(buf.data() + at, &v, sizeof v);
+    }
+    QVarLengthArray<char, 256> buf;
 };
 
 class Reader
@@ -133,7 +169,8 @@ private:
     const char *end;
 };
 
-void writePath(Writer &w, const QPainterPath &path)
+template <class W>
+void writePath(W &w, const QPainterPath &path)
 {
     w.u8(path.fillRule() == Qt::WindingFill ? 1 : 0);
     w.u32(quint32(path.elementCount()));
@@ -196,7 +233,8 @@ QByteArray encodeImage(const QImage &image)
 
 // Font sizes are kept in metafile pixels: a point size means nothing once the
 // page is replayed on a device of another resolution.
-void writeFont(Writer &w, const QFont &font, int dpi)
+template <class W>
+void writeFont(W &w, const QFont &font, int dpi)
 {
     const double px = font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * dpi / 72.0;
     w.str(font.family());
@@ -228,7 +266,8 @@ QFont readFont(Reader &r, double targetDpi)
     return font;
 }
 
-void writeBrush(Writer &w, const QBrush &brush, qint32 imageId)
+template <class W>
+void writeBrush(W &w, const QBrush &brush, qint32 imageId)
 {
     Qt::BrushStyle style = brush.style();
     QColor colour = brush.color();
@@ -271,33 +310,22 @@ struct PageMetafile::Private
         records.append(payload);
         ++recordCount;
     }
-    // A record written in place: its head first, the payload straight after
-    // it, then the size filled in.
-    qsizetype beginRecord(quint8 type)
+    void append(RecordWriter &w)
     {
-        const qsizetype start = records.size();
-        const char head[5] = {char(type), 0, 0, 0, 0};
-        records.append(head, 5);
-        return start;
-    }
-    void endRecord(qsizetype start)
-    {
-        qToLittleEndian<quint32>(quint32(records.size() - start - 5), records.data() + start + 1);
+        records.append(w.record(), w.recordSize());
         ++recordCount;
     }
     // State records repeat often; an unchanged state is not written again.
-    void endState(quint8 type, qsizetype start)
+    void appendState(RecordWriter &w)
     {
-        const char *payload = records.constData() + start + 5;
-        const size_t n = size_t(records.size() - start - 5);
+        const quint8 type = w.type();
+        const size_t n = size_t(w.payloadSize());
         std::string &last = lastState[type];
-        if (hasState[type] && last.size() == n && std::memcmp(last.data(), payload, n) == 0) {
-            records.truncate(start);
+        if (hasState[type] && last.size() == n && std::memcmp(last.data(), w.payload(), n) == 0)
             return;
-        }
         hasState[type] = true;
-        last.assign(payload, n);
-        endRecord(start);
+        last.assign(w.payload(), n);
+        append(w);
     }
     qint32 imageId(const QImage &image)
     {
@@ -359,123 +387,109 @@ public:
             const bool texture = b.style() == Qt::TexturePattern;
             if (texture || !d->lastBrush || !(*d->lastBrush == b)) {
                 const qint32 imageId = texture ? d->imageId(b.textureImage()) : -1;
-                const qsizetype at = d->beginRecord(RecBrush);
-                Writer w(d->records);
+                RecordWriter w(RecBrush);
                 writeBrush(w, b, imageId);
-                d->endState(RecBrush, at);
+                d->appendState(w);
                 d->lastBrush = b;
             }
         }
         if (f & DirtyBrushOrigin) {
-            const qsizetype at = d->beginRecord(RecBrushOrigin);
-            Writer w(d->records);
+            RecordWriter w(RecBrushOrigin);
             w.f64(state.brushOrigin().x());
             w.f64(state.brushOrigin().y());
-            d->endState(RecBrushOrigin, at);
+            d->appendState(w);
         }
         // An equal font writes the same bytes (every property the record
         // holds takes part in the comparison).
         if ((f & DirtyFont) && !(d->lastFont && *d->lastFont == state.font())) {
             d->lastFont = state.font();
-            const qsizetype at = d->beginRecord(RecFont);
-            Writer w(d->records);
+            RecordWriter w(RecFont);
             writeFont(w, state.font(), d->dpi);
-            d->endState(RecFont, at);
+            d->appendState(w);
         }
         if (f & DirtyBackground) {
-            const qsizetype at = d->beginRecord(RecBackground);
-            Writer w(d->records);
+            RecordWriter w(RecBackground);
             writeBrush(w, state.backgroundBrush(), -1);
-            d->endState(RecBackground, at);
+            d->appendState(w);
         }
         if (f & DirtyBackgroundMode) {
-            const qsizetype at = d->beginRecord(RecBackgroundMode);
-            Writer w(d->records);
+            RecordWriter w(RecBackgroundMode);
             w.u8(state.backgroundMode() == Qt::OpaqueMode ? 1 : 0);
-            d->endState(RecBackgroundMode, at);
+            d->appendState(w);
         }
         if (f & DirtyTransform) {
             const QTransform t = state.transform();
-            const qsizetype at = d->beginRecord(RecTransform);
-            Writer w(d->records);
+            RecordWriter w(RecTransform);
             for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
                 w.f64(v);
-            d->endState(RecTransform, at);
+            d->appendState(w);
         }
         if (f & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
             recordClip();
         if (f & DirtyHints) {
-            const qsizetype at = d->beginRecord(RecHints);
-            Writer w(d->records);
+            RecordWriter w(RecHints);
             w.u32(quint32(state.renderHints()));
-            d->endState(RecHints, at);
+            d->appendState(w);
         }
         if (f & DirtyOpacity) {
-            const qsizetype at = d->beginRecord(RecOpacity);
-            Writer w(d->records);
+            RecordWriter w(RecOpacity);
             w.f64(state.opacity());
-            d->endState(RecOpacity, at);
+            d->appendState(w);
         }
     }
 
     void drawLines(const QLineF *lines, int n) override
     {
-        const qsizetype at = d->beginRecord(RecLines);
-        Writer w(d->records);
+        RecordWriter w(RecLines);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(lines[i].x1()); w.f32(lines[i].y1());
             w.f32(lines[i].x2()); w.f32(lines[i].y2());
         }
-        d->endRecord(at);
+        d->append(w);
     }
     void drawRects(const QRectF *rects, int n) override
     {
         if (pendingAligned)
             return; // drawAlignedText's state update, not a drawing
-        const qsizetype at = d->beginRecord(RecRects);
-        Writer w(d->records);
+        RecordWriter w(RecRects);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i)
             w.rectF(rects[i]);
-        d->endRecord(at);
+        d->append(w);
     }
     void drawEllipse(const QRectF &r) override
     {
-        const qsizetype at = d->beginRecord(RecEllipse);
-        Writer w(d->records);
+        RecordWriter w(RecEllipse);
         w.rectF(r);
-        d->endRecord(at);
+        d->append(w);
     }
     void drawPath(const QPainterPath &path) override
     {
-        const qsizetype at = d->beginRecord(RecPath);
-        Writer w(d->records);
+        RecordWriter w(RecPath);
         writePath(w, path);
-        d->endRecord(at);
+        d->append(w);
     }
     void drawPoints(const QPointF *points, int n) override
     {
-        const qsizetype at = d->beginRecord(RecPoints);
-        Writer w(d->records);
+        RecordWriter w(RecPoints);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->endRecord(at);
+        d->append(w);
     }
     void drawPolygon(const QPointF *points, int n, PolygonDrawMode mode) override
     {
-        const qsizetype at = d->beginRecord(RecPolygon);
-        Writer w(d->records);
+        RecordWriter w(RecPolygon);
         w.u8(quint8(mode));
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->endRecord(at);
+        d->append(w);
     }
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
     {
@@ -486,12 +500,11 @@ public:
         if (image.isNull())
             return;
         const qint32 id = d->imageId(image);
-        const qsizetype at = d->beginRecord(RecImage);
-        Writer w(d->records);
+        RecordWriter w(RecImage);
         w.i32(id);
         w.rectF(r);
         w.rectF(sr);
-        d->endRecord(at);
+        d->append(w);
     }
     void drawTextItem(const QPointF &p, const QTextItem &ti) override
     {
@@ -506,8 +519,7 @@ public:
 
     void recordText(const QPointF &p, quint16 align, qreal width, qreal ascent, qreal descent, const QString &text)
     {
-        const qsizetype at = d->beginRecord(RecText);
-        Writer w(d->records);
+        RecordWriter w(RecText);
         w.f32(p.x());
         w.f32(p.y());
         w.u16(align);
@@ -515,7 +527,7 @@ public:
         w.f32(ascent);
         w.f32(descent);
         w.str(text);
-        d->endRecord(at);
+        d->append(w);
     }
 
     bool pendingAligned = false;
@@ -526,8 +538,7 @@ private:
         if (d->lastPen && *d->lastPen == pen)
             return;
         d->lastPen = pen;
-        const qsizetype at = d->beginRecord(RecPen);
-        Writer w(d->records);
+        RecordWriter w(RecPen);
         w.u8(quint8(pen.style()));
         w.u8(quint8(pen.capStyle() >> 4));
         w.u8(quint8(pen.joinStyle() >> 6));
@@ -538,14 +549,13 @@ private:
         w.u32(quint32(dashes.size()));
         for (qreal v : dashes)
             w.f64(v);
-        d->endState(RecPen, at);
+        d->appendState(w);
     }
     // Clips are kept in metafile pixels: QPainter has already combined the
     // clip operations and the transforms in force when they were set.
     void recordClip()
     {
-        const qsizetype at = d->beginRecord(RecClip);
-        Writer w(d->records);
+        RecordWriter w(RecClip);
         QPainter *p = painter();
         if (!p || !p->hasClipping()) {
             w.u8(0);
@@ -554,7 +564,7 @@ private:
             w.u8(2);
             writePath(w, path);
         }
-        d->endState(RecClip, at);
+        d->appendState(w);
     }
 
     PageMetafile::Private *d;
