@@ -5,14 +5,16 @@
 //   shell_ridelist_bench                 10,000 and 100,000 rows
 //   shell_ridelist_bench 1000000         the given row counts instead
 //   shell_ridelist_bench --formats pdf,krp 100000
+//   shell_ridelist_bench --keep 100000    leaves the folders (program, database,
+//                                         outputs) for a profiler, and names them
 //
 // Every case runs in a child process of its own, so each peak resident size
 // is that case's alone (wait4 hands back the child's rusage: CPU time and
 // peak). Next to the exports runs the floor: a bare QSqlQuery walk of the
 // same rows reading all nine columns, in a child as well. The table gives
 // wall and CPU (user+sys) seconds, rows/s, pages/s, peak MiB and wall time
-// as a multiple of the floor; a busy machine stretches wall time, CPU time
-// less so. "start" is the program starting and stopping without a report.
+// and CPU time as multiples of the floor's; a busy machine stretches wall
+// time, CPU time less so. "start" is the program starting and stopping without a report.
 
 #include "ridelist_data.h"
 
@@ -106,15 +108,17 @@ int walk(const QString &database)
     return rows > 0 ? 0 : 1;
 }
 
-void printRow(const char *what, int rows, int pages, const Measured &m, double floor)
+void printRow(const char *what, int rows, int pages, const Measured &m, const Measured *floor)
 {
     if (!m.ok) {
         std::printf("%-7s %9d  failed: %s\n", what, rows, qPrintable(m.out.trimmed()));
         return;
     }
     const double perSecond = m.wall > 0 ? rows / m.wall : 0;
-    std::printf("%-7s %9d %7d %8.3f %8.3f %10.0f %9.0f %8.1f %7.1fx %8.2f\n", what, rows, pages, m.wall, m.cpu,
-                perSecond, pages > 0 && m.wall > 0 ? pages / m.wall : 0.0, m.peakMiB, floor > 0 ? m.wall / floor : 0.0,
+    const bool withFloor = floor && floor->ok && floor->wall > 0 && floor->cpu > 0;
+    std::printf("%-7s %9d %7d %8.3f %8.3f %10.0f %9.0f %8.1f %7.1fx %7.1fx %8.2f\n", what, rows, pages, m.wall, m.cpu,
+                perSecond, pages > 0 && m.wall > 0 ? pages / m.wall : 0.0, m.peakMiB,
+                withFloor ? m.wall / floor->wall : 0.0, withFloor ? m.cpu / floor->cpu : 0.0,
                 rows > 0 ? m.wall * 1e6 / rows : 0.0);
     std::fflush(stdout);
 }
@@ -129,15 +133,18 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     QList<int> counts;
+    bool keep = false;
     QStringList formats = {QStringLiteral("krp"), QStringLiteral("pdf"), QStringLiteral("csv"), QStringLiteral("txt")};
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--formats") && i + 1 < args.size())
             formats = args[++i].split(QLatin1Char(','), Qt::SkipEmptyParts);
+        else if (args[i] == QLatin1String("--keep"))
+            keep = true;
         else if (args[i].toInt() > 0)
             counts << args[i].toInt();
         else {
-            std::fprintf(stderr, "usage: %s [--formats krp,pdf,csv,txt] [rows...]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--formats krp,pdf,csv,txt] [--keep] [rows...]\n", argv[0]);
             return 2;
         }
     }
@@ -145,14 +152,15 @@ int main(int argc, char **argv)
         counts = {10000, 100000};
 
     QTemporaryDir dir(QDir::temp().filePath(QStringLiteral("ridelist-XXXXXX")));
+    dir.setAutoRemove(!keep);
     const QString self = QCoreApplication::applicationFilePath();
     // The program reads its parameter file beside itself: each row count
     // gets a folder with a copy of the program and a database of its own.
     const QString original = QStringLiteral(KORVEL_PROGRAM);
     const QString report = QStringLiteral(KORVEL_BENCH_DIR "/Rittenlijst.KR3");
 
-    std::printf("%-7s %9s %7s %8s %8s %10s %9s %8s %8s %8s\n", "case", "rows", "pages", "wall_s", "cpu_s", "rows/s",
-                "pages/s", "peak_MiB", "/floor", "us/row");
+    std::printf("%-7s %9s %7s %8s %8s %10s %9s %8s %8s %8s %8s\n", "case", "rows", "pages", "wall_s", "cpu_s", "rows/s",
+                "pages/s", "peak_MiB", "wall/fl", "cpu/fl", "us/row");
     for (const int rows : counts) {
         const QString folder = dir.filePath(QStringLiteral("rows%1").arg(rows));
         QDir().mkpath(folder);
@@ -174,8 +182,8 @@ int main(int argc, char **argv)
         const QString log = QDir(folder).filePath(QStringLiteral("uit.log"));
 
         const Measured floor = runChild(self, {QStringLiteral("--walk"), database}, log);
-        printRow("floor", rows, 0, floor, 0);
-        printRow("start", 0, 0, runChild(program, {QStringLiteral("--list-formats")}, log), 0);
+        printRow("floor", rows, 0, floor, nullptr);
+        printRow("start", 0, 0, runChild(program, {QStringLiteral("--list-formats")}, log), nullptr);
         int pages = 0;
         for (const QString &format : formats) {
             const QString out = QDir(folder).filePath(QStringLiteral("ritten.") + format);
@@ -183,8 +191,13 @@ int main(int argc, char **argv)
             const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("\\((\\d+) pagina")).match(m.out);
             if (count.hasMatch())
                 pages = count.captured(1).toInt();
-            printRow(qPrintable(format), rows, pages, m, floor.ok ? floor.wall : 0);
-            QFile::remove(out);
+            printRow(qPrintable(format), rows, pages, m, &floor);
+            if (!keep)
+                QFile::remove(out);
+        }
+        if (keep) {
+            std::printf("kept: %s\n", qPrintable(folder));
+            continue;
         }
         QFile::remove(program);
         QFile::remove(database);

@@ -8,9 +8,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace korvel {
 
@@ -62,6 +64,69 @@ private:
     template <typename T> void raw(T v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
 };
 
+// One record of a page being drawn: head and payload gathered on the stack
+// and added to the page in one piece (a page takes tens of thousands).
+class RecordWriter
+{
+public:
+    explicit RecordWriter(quint8 type)
+    {
+        buf.resize(5);
+        buf[0] = char(type);
+    }
+    void u8(quint8 v) { buf.append(char(v)); }
+    void u16(quint16 v) { raw(qToLittleEndian(v)); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void i32(qint32 v) { raw(qToLittleEndian(v)); }
+    void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
+    void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void blob(const char *data, qsizetype n)
+    {
+        u32(quint32(n));
+        buf.append(data, n);
+    }
+    void str(const QString &s)
+    {
+        // Most texts are ASCII, whose UTF-8 is the characters themselves.
+        const qsizetype n = s.size();
+        const QChar *c = s.constData();
+        qsizetype i = 0;
+        while (i < n && c[i].unicode() < 0x80)
+            ++i;
+        if (i < n) {
+            const QByteArray u = s.toUtf8();
+            blob(u.constData(), u.size());
+            return;
+        }
+        u32(quint32(n));
+        const qsizetype at = buf.size();
+        buf.resize(at + n);
+        for (qsizetype k = 0; k < n; ++k)
+            buf[at + k] = char(c[k].unicode());
+    }
+    void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
+
+    quint8 type() const { return quint8(buf[0]); }
+    const char *payload() const { return buf.constData() + 5; }
+    qsizetype payloadSize() const { return buf.size() - 5; }
+    // The finished record, its size filled in.
+    const char *record()
+    {
+        qToLittleEndian<quint32>(quint32(payloadSize()), buf.data() + 1);
+        return buf.constData();
+    }
+    qsizetype recordSize() const { return buf.size(); }
+
+private:
+    template <typename T> void raw(T v)
+    {
+        const qsizetype at = buf.size();
+        buf.resize(at + qsizetype(sizeof v));
+        std::memcpy(buf.data() + at, &v, sizeof v);
+    }
+    QVarLengthArray<char, 256> buf;
+};
+
 class Reader
 {
 public:
@@ -104,7 +169,8 @@ private:
     const char *end;
 };
 
-void writePath(Writer &w, const QPainterPath &path)
+template <class W>
+void writePath(W &w, const QPainterPath &path)
 {
     w.u8(path.fillRule() == Qt::WindingFill ? 1 : 0);
     w.u32(quint32(path.elementCount()));
@@ -167,7 +233,8 @@ QByteArray encodeImage(const QImage &image)
 
 // Font sizes are kept in metafile pixels: a point size means nothing once the
 // page is replayed on a device of another resolution.
-void writeFont(Writer &w, const QFont &font, int dpi)
+template <class W>
+void writeFont(W &w, const QFont &font, int dpi)
 {
     const double px = font.pixelSize() > 0 ? double(font.pixelSize()) : font.pointSizeF() * dpi / 72.0;
     w.str(font.family());
@@ -199,7 +266,8 @@ QFont readFont(Reader &r, double targetDpi)
     return font;
 }
 
-void writeBrush(Writer &w, const QBrush &brush, qint32 imageId)
+template <class W>
+void writeBrush(W &w, const QBrush &brush, qint32 imageId)
 {
     Qt::BrushStyle style = brush.style();
     QColor colour = brush.color();
@@ -227,7 +295,10 @@ struct PageMetafile::Private
     int recordCount = 0;
     qint32 nextImageId = 0;
     QHash<qint64, qint32> imageIds;     // image cache key -> id, for this page
-    QByteArray lastState[StateRecordKinds];
+    // Payloads of the last record of each state kind; a copy that keeps its
+    // capacity, so comparing and replacing allocates nothing once warm.
+    std::string lastState[StateRecordKinds];
+    bool hasState[StateRecordKinds] = {};
     std::unique_ptr<QPaintEngine> engine;
 
     void append(quint8 type, const QByteArray &payload)
@@ -239,14 +310,22 @@ struct PageMetafile::Private
         records.append(payload);
         ++recordCount;
     }
-    // State records repeat often; an unchanged state is not written again.
-    void appendState(quint8 type, const QByteArray &payload)
+    void append(RecordWriter &w)
     {
-        QByteArray &last = lastState[type];
-        if (!last.isNull() && last == payload)
+        records.append(w.record(), w.recordSize());
+        ++recordCount;
+    }
+    // State records repeat often; an unchanged state is not written again.
+    void appendState(RecordWriter &w)
+    {
+        const quint8 type = w.type();
+        const size_t n = size_t(w.payloadSize());
+        std::string &last = lastState[type];
+        if (hasState[type] && last.size() == n && std::memcmp(last.data(), w.payload(), n) == 0)
             return;
-        last = payload;
-        append(type, payload);
+        hasState[type] = true;
+        last.assign(w.payload(), n);
+        append(w);
     }
     qint32 imageId(const QImage &image)
     {
@@ -266,12 +345,14 @@ struct PageMetafile::Private
     // brush would write the same bytes, so it is not serialised to find out.
     std::optional<QPen> lastPen;
     std::optional<QBrush> lastBrush;
+    std::optional<QFont> lastFont;
     void resetRecorderState()
     {
         lastPen.reset();
         lastBrush.reset();
-        for (QByteArray &b : lastState)
-            b = QByteArray();
+        lastFont.reset();
+        for (bool &b : hasState)
+            b = false;
     }
 };
 
@@ -305,106 +386,110 @@ public:
             // A texture registers its picture when written: always written.
             const bool texture = b.style() == Qt::TexturePattern;
             if (texture || !d->lastBrush || !(*d->lastBrush == b)) {
-                Writer w;
-                writeBrush(w, b, texture ? d->imageId(b.textureImage()) : -1);
-                d->appendState(RecBrush, w.bytes);
+                const qint32 imageId = texture ? d->imageId(b.textureImage()) : -1;
+                RecordWriter w(RecBrush);
+                writeBrush(w, b, imageId);
+                d->appendState(w);
                 d->lastBrush = b;
             }
         }
         if (f & DirtyBrushOrigin) {
-            Writer w;
+            RecordWriter w(RecBrushOrigin);
             w.f64(state.brushOrigin().x());
             w.f64(state.brushOrigin().y());
-            d->appendState(RecBrushOrigin, w.bytes);
+            d->appendState(w);
         }
-        if (f & DirtyFont) {
-            Writer w;
+        // An equal font writes the same bytes (every property the record
+        // holds takes part in the comparison).
+        if ((f & DirtyFont) && !(d->lastFont && *d->lastFont == state.font())) {
+            d->lastFont = state.font();
+            RecordWriter w(RecFont);
             writeFont(w, state.font(), d->dpi);
-            d->appendState(RecFont, w.bytes);
+            d->appendState(w);
         }
         if (f & DirtyBackground) {
-            Writer w;
+            RecordWriter w(RecBackground);
             writeBrush(w, state.backgroundBrush(), -1);
-            d->appendState(RecBackground, w.bytes);
+            d->appendState(w);
         }
         if (f & DirtyBackgroundMode) {
-            Writer w;
+            RecordWriter w(RecBackgroundMode);
             w.u8(state.backgroundMode() == Qt::OpaqueMode ? 1 : 0);
-            d->appendState(RecBackgroundMode, w.bytes);
+            d->appendState(w);
         }
         if (f & DirtyTransform) {
             const QTransform t = state.transform();
-            Writer w;
+            RecordWriter w(RecTransform);
             for (double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
                 w.f64(v);
-            d->appendState(RecTransform, w.bytes);
+            d->appendState(w);
         }
         if (f & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
             recordClip();
         if (f & DirtyHints) {
-            Writer w;
+            RecordWriter w(RecHints);
             w.u32(quint32(state.renderHints()));
-            d->appendState(RecHints, w.bytes);
+            d->appendState(w);
         }
         if (f & DirtyOpacity) {
-            Writer w;
+            RecordWriter w(RecOpacity);
             w.f64(state.opacity());
-            d->appendState(RecOpacity, w.bytes);
+            d->appendState(w);
         }
     }
 
     void drawLines(const QLineF *lines, int n) override
     {
-        Writer w;
+        RecordWriter w(RecLines);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(lines[i].x1()); w.f32(lines[i].y1());
             w.f32(lines[i].x2()); w.f32(lines[i].y2());
         }
-        d->append(RecLines, w.bytes);
+        d->append(w);
     }
     void drawRects(const QRectF *rects, int n) override
     {
         if (pendingAligned)
             return; // drawAlignedText's state update, not a drawing
-        Writer w;
+        RecordWriter w(RecRects);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i)
             w.rectF(rects[i]);
-        d->append(RecRects, w.bytes);
+        d->append(w);
     }
     void drawEllipse(const QRectF &r) override
     {
-        Writer w;
+        RecordWriter w(RecEllipse);
         w.rectF(r);
-        d->append(RecEllipse, w.bytes);
+        d->append(w);
     }
     void drawPath(const QPainterPath &path) override
     {
-        Writer w;
+        RecordWriter w(RecPath);
         writePath(w, path);
-        d->append(RecPath, w.bytes);
+        d->append(w);
     }
     void drawPoints(const QPointF *points, int n) override
     {
-        Writer w;
+        RecordWriter w(RecPoints);
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->append(RecPoints, w.bytes);
+        d->append(w);
     }
     void drawPolygon(const QPointF *points, int n, PolygonDrawMode mode) override
     {
-        Writer w;
+        RecordWriter w(RecPolygon);
         w.u8(quint8(mode));
         w.u32(quint32(n));
         for (int i = 0; i < n; ++i) {
             w.f32(points[i].x());
             w.f32(points[i].y());
         }
-        d->append(RecPolygon, w.bytes);
+        d->append(w);
     }
     void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override
     {
@@ -415,11 +500,11 @@ public:
         if (image.isNull())
             return;
         const qint32 id = d->imageId(image);
-        Writer w;
+        RecordWriter w(RecImage);
         w.i32(id);
         w.rectF(r);
         w.rectF(sr);
-        d->append(RecImage, w.bytes);
+        d->append(w);
     }
     void drawTextItem(const QPointF &p, const QTextItem &ti) override
     {
@@ -434,7 +519,7 @@ public:
 
     void recordText(const QPointF &p, quint16 align, qreal width, qreal ascent, qreal descent, const QString &text)
     {
-        Writer w;
+        RecordWriter w(RecText);
         w.f32(p.x());
         w.f32(p.y());
         w.u16(align);
@@ -442,7 +527,7 @@ public:
         w.f32(ascent);
         w.f32(descent);
         w.str(text);
-        d->append(RecText, w.bytes);
+        d->append(w);
     }
 
     bool pendingAligned = false;
@@ -453,7 +538,7 @@ private:
         if (d->lastPen && *d->lastPen == pen)
             return;
         d->lastPen = pen;
-        Writer w;
+        RecordWriter w(RecPen);
         w.u8(quint8(pen.style()));
         w.u8(quint8(pen.capStyle() >> 4));
         w.u8(quint8(pen.joinStyle() >> 6));
@@ -464,13 +549,13 @@ private:
         w.u32(quint32(dashes.size()));
         for (qreal v : dashes)
             w.f64(v);
-        d->appendState(RecPen, w.bytes);
+        d->appendState(w);
     }
     // Clips are kept in metafile pixels: QPainter has already combined the
     // clip operations and the transforms in force when they were set.
     void recordClip()
     {
-        Writer w;
+        RecordWriter w(RecClip);
         QPainter *p = painter();
         if (!p || !p->hasClipping()) {
             w.u8(0);
@@ -479,7 +564,7 @@ private:
             w.u8(2);
             writePath(w, path);
         }
-        d->appendState(RecClip, w.bytes);
+        d->appendState(w);
     }
 
     PageMetafile::Private *d;

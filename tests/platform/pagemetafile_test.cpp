@@ -152,6 +152,67 @@ TEST(PageMetafile, TextRecordsListTextsWithPositions)
     EXPECT_NEAR(texts[1].bounds.top(), 160, 0.5);
 }
 
+TEST(PageMetafile, FontsAndTextsSwitchingBackAndForthComeBackAsDrawn)
+{
+    // Records are written in place and repeated states are dropped: a font
+    // that comes back after another one must be recorded again, and texts
+    // with and without characters beyond ASCII must keep every character.
+    const struct { QString text; int points; bool bold; } cases[] = {
+        {QStringLiteral("Rit 4711"), 10, false},
+        {QStringLiteral("Café Noordeinde"), 14, true},
+        {QStringLiteral("Rit 4712"), 10, false},
+        {QStringLiteral("\u20AC 12,50 \u2013 \U0001F697"), 10, false},
+        {QStringLiteral("Rit 4713"), 14, true},
+    };
+    PageMetafile page(QSize(400, 300));
+    {
+        QPainter p(&page);
+        int y = 20;
+        for (const auto &c : cases) {
+            QFont f = arial(c.points);
+            f.setBold(c.bold);
+            p.setFont(f);
+            drawAlignedText(p, QPointF(10, y), TextAlign::Left | TextAlign::Baseline, c.text);
+            y += 30;
+        }
+    }
+    const auto back = PageMetafile::fromBytes(page.toBytes());
+    ASSERT_TRUE(back);
+    const QList<MetafileText> texts = back->textRecords();
+    ASSERT_EQ(texts.size(), int(std::size(cases)));
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        EXPECT_EQ(texts[i].text, cases[i].text);
+        EXPECT_EQ(texts[i].font.bold(), cases[i].bold);
+        EXPECT_NEAR(texts[i].font.pointSizeF(), cases[i].points, 0.01);
+    }
+}
+
+TEST(PageMetafile, TextureBrushBeforeAndAfterOtherBrushesReplays)
+{
+    // The texture's picture is a record of its own; it must stand before the
+    // brush that names it, never inside it.
+    QImage tile(4, 4, QImage::Format_RGB32);
+    tile.fill(Qt::darkGreen);
+    PageMetafile page(QSize(300, 100));
+    {
+        QPainter p(&page);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::red);
+        p.drawRect(0, 0, 80, 80);
+        p.setBrush(QBrush(tile));
+        p.drawRect(100, 0, 80, 80);
+        p.setBrush(Qt::blue);
+        p.drawRect(200, 0, 80, 80);
+    }
+    const auto back = PageMetafile::fromBytes(page.toBytes());
+    ASSERT_TRUE(back);
+    const QImage image = back->toImage(96);
+    EXPECT_TRUE(near(image.pixel(40, 40), Qt::red));
+    EXPECT_TRUE(near(image.pixel(140, 40), Qt::darkGreen));
+    EXPECT_TRUE(near(image.pixel(240, 40), Qt::blue));
+}
+
 TEST(PageMetafile, TextPositionsFollowTheTransform)
 {
     PageMetafile page(QSize(200, 200));
