@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -178,7 +179,43 @@ protected:
     QString report;
 };
 
-void expectPinned(const QString &name, const QByteArray &actual)
+// The RTF font table lists every font family the machine has, so the table
+// and the font numbers differ from one machine to the next. Compare the
+// text with each font number replaced by the name it stands for.
+QByteArray withFontNames(const QByteArray &rtf)
+{
+    const qsizetype start = rtf.indexOf("{\\fonttbl");
+    if (start < 0)
+        return rtf;
+    qsizetype end = start;
+    for (int depth = 0; end < rtf.size(); ++end) {
+        if (rtf[end] == '{')
+            ++depth;
+        else if (rtf[end] == '}' && --depth == 0)
+            break;
+    }
+    const QString table = QString::fromLatin1(rtf.mid(start, end - start + 1));
+    QHash<QString, QString> names;
+    static const QRegularExpression entry(QStringLiteral(R"(\{\\f(\d+)\\f[a-z]+ ([^;]*);\})"));
+    for (auto it = entry.globalMatch(table); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        names.insert(m.captured(1), m.captured(2));
+    }
+    const QString body = QString::fromLatin1(rtf.left(start) + rtf.mid(end + 1));
+    static const QRegularExpression use(QStringLiteral(R"(\\f(\d+)(?!\d))"));
+    QString named;
+    qsizetype from = 0;
+    for (auto it = use.globalMatch(body); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        named += body.mid(from, m.capturedStart() - from);
+        named += QStringLiteral("\\f{") + names.value(m.captured(1), m.captured(1)) + QLatin1Char('}');
+        from = m.capturedEnd();
+    }
+    named += body.mid(from);
+    return named.toLatin1();
+}
+
+void expectPinned(const QString &name, QByteArray actual)
 {
     const QString path = QDir(pinFolder()).filePath(name);
     if (writing()) {
@@ -186,8 +223,12 @@ void expectPinned(const QString &name, const QByteArray &actual)
         ASSERT_TRUE(writeAll(path, actual)) << path.toStdString();
         return;
     }
-    const QByteArray expected = readAll(path);
+    QByteArray expected = readAll(path);
     ASSERT_FALSE(expected.isEmpty()) << "no pin " << path.toStdString() << "; write it with KORVEL_WRITE_OUTPUT_PINS=1";
+    if (name.endsWith(QLatin1String(".rtf"))) {
+        expected = withFontNames(expected);
+        actual = withFontNames(actual);
+    }
     if (expected == actual)
         return;
     qsizetype at = 0;
