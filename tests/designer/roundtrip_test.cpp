@@ -589,11 +589,19 @@ TEST_F(RoundTrip, TheFontListIsRefilledAfterLoadingAndAfterThePrinterSetup)
         fonts->addItems({QStringLiteral("Oud"), QFontDatabase::families().first()});
         fonts->setCurrentIndex(1);
     };
+    const auto holdsEveryFamily = [&] {
+        for (const QString &family : QFontDatabase::families())
+            if (fonts->findText(family) < 0)
+                return false;
+        return true;
+    };
     strip();
     ASSERT_TRUE(form->OpenReport(CopyDemo(QStringLiteral("Omzet.KR3"))));
-    EXPECT_EQ(fonts->count(), all);
+    EXPECT_TRUE(holdsEveryFamily());
     EXPECT_EQ(fonts->findText(QStringLiteral("Oud")), -1);
-    EXPECT_EQ(fonts->currentText(), QFontDatabase::families().first());
+    // What the box showed stays shown: a family, or the report's font.
+    EXPECT_FALSE(fonts->currentText().isEmpty());
+    EXPECT_LE(fonts->count(), all + 1);
 
     strip();
     bool asked = false;
@@ -606,8 +614,19 @@ TEST_F(RoundTrip, TheFontListIsRefilledAfterLoadingAndAfterThePrinterSetup)
     SetPrintSetupHook({});
     EXPECT_TRUE(asked);
     EXPECT_EQ(form->KorvelReport->Page()->Orientation(), TPrinterOrientation::poLandscape);
-    EXPECT_EQ(fonts->count(), all);
-    EXPECT_EQ(fonts->currentText(), QFontDatabase::families().first());
+    EXPECT_TRUE(holdsEveryFamily());
+    EXPECT_EQ(fonts->findText(QStringLiteral("Oud")), -1);
+    EXPECT_LE(fonts->count(), all + 1);
+
+    // A name the system only resolves by substitution (a report's "Arial")
+    // stays shown, instead of the list's first family taking its place.
+    fonts->clear();
+    fonts->addItems({QStringLiteral("Oud"), QStringLiteral("Zelfbedacht Lettertype")});
+    fonts->setCurrentIndex(1);
+    form->AfterLoad->RefillFontList();
+    EXPECT_EQ(fonts->currentText(), QStringLiteral("Zelfbedacht Lettertype"));
+    EXPECT_EQ(fonts->findText(QStringLiteral("Oud")), -1);
+    EXPECT_TRUE(holdsEveryFamily());
 }
 
 // A band made in code with a height in pixels only keeps that height

@@ -94,7 +94,11 @@ void TDesignerAfterLoad::RefillFontList()
     // Qt's font database holds the screen fonts and those the printing
     // side can use alike.
     box->addItems(QFontDatabase::families());
-    box->setCurrentText(shown);
+    // A report's font may be a name the system only resolves ("Arial"):
+    // it stays in the box rather than the list's first family taking its place.
+    if (!shown.isEmpty() && box->findText(shown) < 0)
+        box->addItem(shown);
+    box->setCurrentIndex(box->findText(shown));
 }
 
 } // namespace korvel

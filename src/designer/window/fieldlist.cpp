@@ -203,6 +203,10 @@ void TDatafieldListform::FillDatafieldTree()
     }
     // It floats beside the designer window: never on its own.
     setVisible(DatafieldListbox->topLevelItemCount() > 0 && (!m_window || m_window->isVisible()));
+    // A window manager may stack the maximised designer over its tool
+    // window; the list must stay where the user can drag from it.
+    if (isVisible())
+        raise();
 }
 
 void TDatafieldListform::PlaceBesideWindow()
@@ -344,6 +348,8 @@ bool TDatafieldListform::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched == m_window && event->type() == QEvent::Hide)
         hide();
+    if (watched == m_window && event->type() == QEvent::WindowActivate && isVisible())
+        raise();
     if (watched != m_report.data())
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
