@@ -151,11 +151,14 @@ protected:
     }
 
     // The normalised bytes of report exported as format.
-    QByteArray exported(const QString &format, QString *error)
+    // rowWindow, when set, is how many rows of a query are read at once.
+    QByteArray exported(const QString &format, QString *error, int rowWindow = 0)
     {
         const QString out = dir.filePath(QStringLiteral("uit.") + format);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (rowWindow > 0)
+            env.insert(QStringLiteral("KORVEL_ROW_WINDOW"), QString::number(rowWindow));
         const test::ProgramRun r = test::runToEnd(program, {QStringLiteral("--export"), format, report, out}, env);
         if (r.exitCode != 0) {
             *error = QStringLiteral("export %1 failed (%2): %3").arg(format).arg(r.exitCode).arg(r.err);
@@ -255,6 +258,25 @@ TEST_P(OutputPins, EveryFormatAndThePageTextAreUnchanged)
         expectPinned(base + QLatin1Char('.') + format, bytes);
         if (format == QLatin1String("krp"))
             expectPinned(base + QStringLiteral(".pages.txt"), pageListing(dir.filePath(QStringLiteral("uit.krp"))));
+    }
+}
+
+// A query read a few rows at a time as the report walks it (rows let go of
+// behind, read again for a second pass) prints exactly what one read whole
+// prints: group footers step back over a segment's edge, summaries count
+// every row.
+TEST_P(OutputPins, QueriesReadInSmallWindowsPrintTheSame)
+{
+    if (writing())
+        GTEST_SKIP() << "the pins are written by the test above";
+    const QString base = QFileInfo(report).completeBaseName();
+    for (const char *f : {"krp", "txt"}) {
+        const QString format = QString::fromLatin1(f);
+        SCOPED_TRACE(format.toStdString());
+        QString error;
+        const QByteArray bytes = exported(format, &error, 8);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        expectPinned(base + QLatin1Char('.') + format, bytes);
     }
 }
 

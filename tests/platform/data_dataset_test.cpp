@@ -1,10 +1,13 @@
 // Datasets against the demo dispatch database, once through the embedded
 // SQLite driver and once through ODBC with the SQLite ODBC driver, so both
-// code paths meet a real driver.
+// code paths meet a real driver; and once more through SQLite with a row
+// window of three rows, so every query here is also a long result read as
+// it is walked.
 
 #include "platform/data/bdedatasets.h"
 #include "platform/data/maindatasets.h"
 #include "platform/data/displayformat.h"
+#include "platform/data/rowreading.h"
 #include "platform/data/sqldataset.h"
 #include "platform/formatsettings.h"
 #include "support/testsupport.h"
@@ -71,9 +74,16 @@ protected:
             m_ado.SetConnectionString(QStringLiteral("Provider=SQLOLEDB.1;Password=;User ID=sa;Initial Catalog=DEMO;Data Source=") + m_file);
         m_ado.SetLoginPrompt(false);
         TSession::SetDefaultConnection(&m_ado);
+        m_window = rowreading::rowWindow();
+        if (QByteArray(GetParam()) == "window")
+            rowreading::setRowWindow(3);
     }
 
-    void TearDown() override { TSession::SetDefaultConnection(nullptr); }
+    void TearDown() override
+    {
+        TSession::SetDefaultConnection(nullptr);
+        rowreading::setRowWindow(m_window);
+    }
 
     TADOQuery *query(const QString &sql, const QString &name = QStringLiteral("Q"))
     {
@@ -97,6 +107,7 @@ protected:
     QString m_file;
     QObject m_owner;
     TADOConnection m_ado;
+    int m_window = 0;
 };
 
 TEST_P(DataSetTest, NavigatesForwardAndBackOverAGroupBoundary)
@@ -775,7 +786,7 @@ TEST_P(DataSetTest, MainWindowDatasets)
     EXPECT_EQ(m.ADOTOSBDR->FieldByName(QStringLiteral("bdr_bedrijfsnaam")), naam);
 }
 
-INSTANTIATE_TEST_SUITE_P(Drivers, DataSetTest, ::testing::Values("sqlite", "odbc"),
+INSTANTIATE_TEST_SUITE_P(Drivers, DataSetTest, ::testing::Values("sqlite", "odbc", "window"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

@@ -121,7 +121,14 @@ public:
             return -1;
         return physicalRow(pos);
     }
-    QVariant cell(int row, int col) const { return result.rows.value(row, col); }
+    // A row let go of reads as empty rather than as garbage.
+    QVariant cell(int row, int col) const
+    {
+        return result.rows.holds(row) ? result.rows.value(row, col) : QVariant();
+    }
+    bool windowed() const { return result.more != nullptr; }
+    bool holdRow(int row);
+    void holdAll();
 
     int columnOf(const QString &name) const
     {
@@ -184,6 +191,8 @@ public:
     void resetView()
     {
         buildView();
+        if (windowed())
+            holdRow(0);
         pos = visibleCount() > 0 ? 0 : -1;
         bof = true;
         eof = visibleCount() == 0;
@@ -425,6 +434,49 @@ void TDataSet::Reexecute()
     d->recordChanged();
 }
 
+// ---------------------------------------------------------------- long results
+
+// Brings a row of a long result into memory, reading on from where the
+// statement is or, for a row let go of, from its start. One segment before
+// the row stays, since the engine steps back one row at a group's end.
+// False when the statement ended before that row (rows were deleted since
+// it was counted): the result then ends there.
+bool TDataSetPrivate::holdRow(int row)
+{
+    TRowStore &rows = result.rows;
+    if (rows.holds(row))
+        return true;
+    if (!result.more || row < 0 || row >= result.totalRows)
+        return false;
+    const int segment = rows.segmentRows();
+    if (row < rows.firstRow())
+        rows.restart();
+    while (rows.rowCount() <= row) {
+        rows.releaseBefore(rows.rowCount() - segment);
+        const int wanted = std::min(segment, result.totalRows - rows.rowCount());
+        if (result.more->Read(rows, wanted) < wanted) {
+            result.totalRows = rows.rowCount();
+            return rows.holds(row);
+        }
+    }
+    rows.releaseBefore(row - segment);
+    return true;
+}
+
+// Filters, master ranges and lookups look at every row: a long result is
+// read into memory whole for them.
+void TDataSetPrivate::holdAll()
+{
+    if (!result.more)
+        return;
+    result.rows.restart();
+    while (result.more->Read(result.rows, result.rows.segmentRows()) > 0) {
+    }
+    result.more.reset();
+    if (pos >= visibleCount())
+        pos = visibleCount() - 1;
+}
+
 // ---------------------------------------------------------------- view
 
 void TDataSetPrivate::ensureMasterIndex(const QStringList &detailNames)
@@ -432,6 +484,7 @@ void TDataSetPrivate::ensureMasterIndex(const QStringList &detailNames)
     const QString key = detailNames.join(QLatin1Char(';')).toLower();
     if (masterIndexValid && masterIndexFields == key)
         return;
+    holdAll();
     masterIndex.clear();
     std::vector<int> cols;
     for (const QString &n : detailNames) {
@@ -487,6 +540,7 @@ void TDataSetPrivate::buildView()
     const bool useFilter = filtered && (!filter.trimmed().isEmpty() || q->OnFilterRecord);
     if (!range && !useFilter)
         return;
+    holdAll();
 
     if (useFilter && !filterExpr) {
         filterExpr = FilterExpression::parse(filter, [this](const QString &name, TFieldType &type) {
@@ -570,6 +624,8 @@ void TDataSet::First()
     if (BeforeScroll)
         BeforeScroll(this);
     const int old = d->currentRow();
+    if (d->windowed())
+        d->holdRow(0);
     d->pos = d->visibleCount() > 0 ? 0 : -1;
     d->bof = true;
     d->eof = d->visibleCount() == 0;
@@ -585,6 +641,8 @@ void TDataSet::Last()
     if (BeforeScroll)
         BeforeScroll(this);
     const int old = d->currentRow();
+    if (d->windowed())
+        d->holdRow(d->visibleCount() - 1);
     d->pos = d->visibleCount() - 1;
     d->eof = true;
     d->bof = d->visibleCount() == 0;
@@ -613,7 +671,11 @@ int TDataSet::MoveBy(int distance)
         return 0;
     if (BeforeScroll)
         BeforeScroll(this);
+    if (d->windowed())
+        d->holdRow(std::clamp(d->pos + distance, 0, std::max(0, d->visibleCount() - 1)));
     const int count = d->visibleCount();
+    if (d->pos >= count)
+        d->pos = count - 1; // the result turned out shorter than counted
     int moved = 0;
     if (distance > 0) {
         d->bof = false;
@@ -654,7 +716,7 @@ int TDataSet::RecNo() const { return d->active && d->pos >= 0 ? d->pos + 1 : 0; 
 void TDataSet::SetRecNo(int recNo)
 {
     CheckActive();
-    if (recNo < 1 || recNo > d->visibleCount())
+    if (recNo < 1 || recNo > d->visibleCount() || (d->windowed() && !d->holdRow(recNo - 1)))
         RaiseError(QStringLiteral("recordnummer %1 bestaat niet").arg(recNo));
     if (recNo - 1 == d->pos)
         return;
@@ -711,6 +773,8 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
     const int count = d->visibleCount();
     for (int i = 0; i < count; ++i) {
         const int r = d->physicalRow(i);
+        if (d->windowed() && !d->holdRow(r))
+            break;
         bool match = true;
         for (size_t k = 0; match && k < cols.size(); ++k) {
             const QVariant cell = d->cell(r, cols[k]);
@@ -732,6 +796,9 @@ bool TDataSet::Locate(const QString &keyFields, const QVariantList &keyValues, T
             return true;
         }
     }
+    // the search may have let go of the current row
+    if (d->windowed() && d->pos >= 0)
+        d->holdRow(d->physicalRow(d->pos));
     return false;
 }
 
@@ -748,6 +815,7 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariantList &keyValue
     const QString indexKey = names.join(QLatin1Char(';')).toLower();
     auto it = d->lookupIndex.find(indexKey);
     if (it == d->lookupIndex.end()) {
+        d->holdAll();
         std::vector<int> cols;
         for (const QString &n : names) {
             const int c = d->columnOf(n);

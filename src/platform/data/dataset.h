@@ -33,9 +33,25 @@ struct TFieldDef
 };
 using TFieldDefs = QList<TFieldDef>;
 
-// A buffered, navigable dataset. Opening runs the statement and keeps every
-// row in memory, so moving back and forth, counting and master-detail
-// filtering never go back to the database. Subclasses say what to run
+// The rest of a long result, read as the dataset is walked: the statement
+// stays open after the first rows were read.
+class TRowSource
+{
+public:
+    virtual ~TRowSource() = default;
+    // Appends up to count rows of the result, from row rows.rowCount() on
+    // (running the statement again when it has passed that row); returns
+    // how many came (fewer when the result has no more).
+    virtual int Read(TRowStore &rows, int count) = 0;
+};
+
+// A buffered, navigable dataset. Opening runs the statement and keeps its
+// rows in memory, so moving back and forth, counting and master-detail
+// filtering never go back to the database. A result longer than the row
+// window (rowreading.h) is the exception: its rows are read as the dataset
+// is walked and those well behind the cursor are let go of; going back to
+// one of those runs the statement again, and filters, master ranges and
+// lookups read the whole result into memory first. Subclasses say what to run
 // (InternalExecute); this class does cursor, fields, filter, master-detail,
 // calculated and lookup fields and events.
 //
@@ -59,7 +75,10 @@ public:
     {
         TFieldDefs columns;
         TRowStore rows;   // call rows.setColumnCount(columns.size()) before appending
-        int rowCount() const { return rows.rowCount(); }
+        // Set when the statement has more rows than were read at open.
+        std::unique_ptr<TRowSource> more;
+        int totalRows = 0; // rows of the whole result when more is set
+        int rowCount() const { return more ? totalRows : rows.rowCount(); }
     };
 
     // owner is the QObject parent; when it is a component it owns the

@@ -34,4 +34,17 @@ bool cancelRequested();
 qint64 rowLimit();
 void setRowLimit(qint64 limit);
 
+// How many rows of a SQLite query are read when it is opened. A longer
+// result is read further as the dataset is walked, and rows it has passed
+// are let go of, so a long report needs no more memory than a short one.
+// 0 keeps every row. Taken from the environment variable
+// KORVEL_ROW_WINDOW unless set here (tests make it small).
+int rowWindow();
+void setRowWindow(int rows);
+
+// Bytes of memory the process may still take, as far as the machine and
+// the process's limits tell; a result too big to be held in that much is
+// refused, whether it is held or walked.
+qint64 memoryRoom();
+
 } // namespace korvel::rowreading

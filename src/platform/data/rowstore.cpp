@@ -1,43 +1,22 @@
 #include "platform/data/rowstore.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace korvel {
 
 namespace {
 
-// A growable array whose elements never move: fixed-size blocks.
-template <class T>
-class BlockVector
-{
-public:
-    static constexpr int kShift = 14;
-    static constexpr size_t kBlock = size_t(1) << kShift;
-
-    void push_back(const T &v)
-    {
-        if (m_size % kBlock == 0)
-            m_blocks.emplace_back(new T[kBlock]);
-        m_blocks.back()[m_size % kBlock] = v;
-        ++m_size;
-    }
-    const T &operator[](size_t i) const { return m_blocks[i >> kShift][i & (kBlock - 1)]; }
-    T &operator[](size_t i) { return m_blocks[i >> kShift][i & (kBlock - 1)]; }
-    size_t size() const { return m_size; }
-    size_t bytes() const { return m_blocks.size() * kBlock * sizeof(T); }
-
-private:
-    std::vector<std::unique_ptr<T[]>> m_blocks;
-    size_t m_size = 0;
-};
-
-// Texts live in large byte blocks: Latin-1 texts one byte per character,
-// others as UTF-16. A reference packs the block (15 bits), a wide flag
-// (1 bit), the start (24 bits) and the length in characters (24 bits).
+// Texts of one segment live in byte blocks: Latin-1 texts one byte per
+// character, others as UTF-16. A reference packs the block (15 bits), a
+// wide flag (1 bit), the start (24 bits) and the length in characters
+// (24 bits). Blocks grow from small to kMaxBlockBytes, so a dataset of a
+// few rows stays small.
 class TextArena
 {
 public:
-    static constexpr size_t kBlockBytes = size_t(1) << 23;
+    static constexpr size_t kFirstBlockBytes = size_t(1) << 12;
+    static constexpr size_t kMaxBlockBytes = size_t(1) << 18;
     static constexpr quint64 kMaxLength = (quint64(1) << 24) - 1;
 
     bool fits(qsizetype length) const
@@ -54,8 +33,10 @@ public:
             latin1 &= src[i] < 0x100;
         const size_t bytes = latin1 ? n : n * 2;
         if (m_blocks.empty() || m_used + bytes > m_capacity) {
-            m_capacity = std::max(kBlockBytes, bytes);
+            const size_t grown = std::min(kMaxBlockBytes, std::max(kFirstBlockBytes, m_capacity * 2));
+            m_capacity = std::max(grown, bytes);
             m_blocks.emplace_back(new char[m_capacity]);
+            m_total += m_capacity;
             m_used = 0;
         }
         char *dst = m_blocks.back().get() + m_used;
@@ -85,23 +66,51 @@ public:
         return s;
     }
 
-    size_t bytes() const
-    {
-        if (m_blocks.empty())
-            return 0;
-        // every block but the last is full-sized or holds one long text
-        return (m_blocks.size() - 1) * kBlockBytes + m_capacity;
-    }
+    size_t bytes() const { return m_total; }
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;
     size_t m_used = 0;
     size_t m_capacity = 0;
+    size_t m_total = 0;
 };
 
-enum class Kind { Empty, Integer, Float, Text, Variant };
+// One column's values within one segment; which vector holds them depends
+// on the column's kind.
+struct Part
+{
+    size_t count = 0;
+    std::vector<quint64> nulls;   // 64 flags per word
+    std::vector<qint64> integers;
+    std::vector<double> floats;
+    std::vector<quint64> texts;
+    std::vector<QVariant> variants;
 
-Kind kindOf(const QVariant &v)
+    bool null(size_t i) const { return (nulls[i / 64] >> (i % 64)) & 1; }
+
+    template <class T>
+    static size_t heap(const std::vector<T> &v) { return v.capacity() * sizeof(T); }
+    size_t bytes() const
+    {
+        return heap(nulls) + heap(integers) + heap(floats) + heap(texts) + heap(variants);
+    }
+};
+
+} // namespace
+
+struct TRowStore::Segment
+{
+    int rows = 0;   // complete rows
+    std::vector<Part> parts;
+    TextArena arena;
+};
+
+TRowStore::TRowStore() = default;
+TRowStore::TRowStore(TRowStore &&) noexcept = default;
+TRowStore &TRowStore::operator=(TRowStore &&) noexcept = default;
+TRowStore::~TRowStore() = default;
+
+TRowStore::Kind TRowStore::kindOf(const QVariant &v)
 {
     switch (v.metaType().id()) {
     case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Short: case QMetaType::UShort:
@@ -116,166 +125,170 @@ Kind kindOf(const QVariant &v)
     }
 }
 
-} // namespace
-
-struct TRowStore::Column
-{
-    Kind kind = Kind::Empty;
-    size_t count = 0;                 // values stored
-    BlockVector<quint64> bits;        // null flags, 64 per word
-    BlockVector<qint64> integers;
-    BlockVector<double> floats;
-    BlockVector<quint64> texts;
-    TextArena arena;
-    BlockVector<QVariant> variants;
-
-    void setNull(size_t i, bool null)
-    {
-        while (bits.size() <= i / 64)
-            bits.push_back(0);
-        if (null)
-            bits[i / 64] |= quint64(1) << (i % 64);
-    }
-    bool null(size_t i) const { return (bits[i / 64] >> (i % 64)) & 1; }
-
-    QVariant get(size_t i) const
-    {
-        if (null(i))
-            return {};
-        switch (kind) {
-        case Kind::Integer: return QVariant(integers[i]);
-        case Kind::Float: return QVariant(floats[i]);
-        case Kind::Text: return QVariant(arena.get(texts[i]));
-        case Kind::Variant: return variants[i];
-        case Kind::Empty: return {};
-        }
-        return {};
-    }
-
-    // A value of another kind than the column holds: keep everything as
-    // variants from now on (rare: SQLite columns may mix kinds).
-    void widen()
-    {
-        BlockVector<QVariant> all;
-        for (size_t i = 0; i < count; ++i)
-            all.push_back(null(i) ? QVariant() : get(i));
-        variants = std::move(all);
-        integers = {};
-        floats = {};
-        texts = {};
-        arena = {};
-        kind = Kind::Variant;
-    }
-
-    void append(const QVariant &v)
-    {
-        const size_t i = count;
-        const bool isNull = v.isNull();
-        setNull(i, isNull);
-        Kind k = isNull ? kind : kindOf(v);
-        const QString *text = k == Kind::Text ? static_cast<const QString *>(v.constData()) : nullptr;
-        if (text && !arena.fits(text->size()))
-            k = Kind::Variant;
-        if (kind == Kind::Empty && k != Kind::Empty) {
-            // earlier values were all null: give them slots of the new kind
-            kind = k;
-            for (size_t j = 0; j < i; ++j)
-                pushDefault();
-        } else if (kind == Kind::Integer && k == Kind::Float) {
-            // SQLite keeps 19.0 in a NUMERIC column as the integer 19: a
-            // column of numbers becomes a column of floats
-            BlockVector<double> all;
-            for (size_t j = 0; j < i; ++j)
-                all.push_back(double(integers[j]));
-            floats = std::move(all);
-            integers = {};
-            kind = Kind::Float;
-        } else if (kind == Kind::Float && k == Kind::Integer) {
-            floats.push_back(v.toDouble());
-            ++count;
-            return;
-        } else if (k != kind && kind != Kind::Variant && k != Kind::Empty) {
-            widen();
-        }
-        if (isNull || kind == Kind::Empty) {
-            pushDefault();
-        } else {
-            switch (kind) {
-            case Kind::Integer: integers.push_back(v.toLongLong()); break;
-            case Kind::Float: floats.push_back(v.toDouble()); break;
-            case Kind::Text: texts.push_back(arena.add(text ? *text : v.toString())); break;
-            case Kind::Variant: variants.push_back(v); break;
-            case Kind::Empty: break;
-            }
-        }
-        ++count;
-    }
-
-    void pushDefault()
-    {
-        switch (kind) {
-        case Kind::Integer: integers.push_back(0); break;
-        case Kind::Float: floats.push_back(0); break;
-        case Kind::Text: texts.push_back(0); break;
-        case Kind::Variant: variants.push_back(QVariant()); break;
-        case Kind::Empty: break;
-        }
-    }
-
-    size_t bytes() const
-    {
-        return bits.bytes() + integers.bytes() + floats.bytes() + texts.bytes() + arena.bytes() + variants.bytes();
-    }
-};
-
-TRowStore::TRowStore() = default;
-TRowStore::TRowStore(TRowStore &&) noexcept = default;
-TRowStore &TRowStore::operator=(TRowStore &&) noexcept = default;
-TRowStore::~TRowStore() = default;
-
 void TRowStore::clear()
 {
-    m_columns.clear();
-    m_next = 0;
-    m_cells = 0;
+    m_kinds.clear();
+    restart();
 }
 
-void TRowStore::setColumnCount(int columns)
+void TRowStore::setColumnCount(int columns, int segmentRows)
 {
     clear();
-    for (int i = 0; i < columns; ++i)
-        m_columns.push_back(std::make_unique<Column>());
+    m_kinds.assign(size_t(std::max(0, columns)), Kind::Empty);
+    m_segmentRows = std::max(1, segmentRows);
 }
 
-void TRowStore::append(const QVariant &value)
+void TRowStore::restart()
 {
-    if (m_columns.empty())
-        return;
-    m_columns[m_next]->append(value);
-    m_next = (m_next + 1) % int(m_columns.size());
-    ++m_cells;
+    m_segments.clear();
+    m_firstRow = 0;
+    m_rows = 0;
+    m_next = 0;
 }
 
-int TRowStore::rowCount() const
+void TRowStore::releaseBefore(int row)
 {
-    return m_columns.empty() ? 0 : int(m_cells / qint64(m_columns.size()));
+    // The last segment stays while a row is half appended to it.
+    while (!m_segments.empty() && m_firstRow + m_segmentRows <= row
+           && (m_segments.size() > 1 || m_next == 0)) {
+        m_segments.pop_front();
+        m_firstRow += m_segmentRows;
+    }
 }
+
+const TRowStore::Segment &TRowStore::segmentOf(int row) const
+{
+    return *m_segments[size_t((row - m_firstRow) / m_segmentRows)];
+}
+
+namespace {
+
+QVariant partValue(const Part &p, int kind, size_t i, const TextArena &arena)
+{
+    if (p.null(i))
+        return {};
+    switch (kind) {
+    case 1: return QVariant(p.integers[i]);
+    case 2: return QVariant(p.floats[i]);
+    case 3: return QVariant(arena.get(p.texts[i]));
+    case 4: return p.variants[i];
+    default: return {};
+    }
+}
+
+} // namespace
 
 QVariant TRowStore::value(int row, int column) const
 {
-    return m_columns[column]->get(size_t(row));
+    const Segment &s = segmentOf(row);
+    return partValue(s.parts[size_t(column)], int(m_kinds[size_t(column)]), size_t((row - m_firstRow) % m_segmentRows),
+                     s.arena);
 }
 
 bool TRowStore::isNull(int row, int column) const
 {
-    return m_columns[column]->null(size_t(row));
+    return segmentOf(row).parts[size_t(column)].null(size_t((row - m_firstRow) % m_segmentRows));
+}
+
+// Gives every held value of a column the new kind: earlier all-null values
+// get slots, integers become floats once a float shows (SQLite keeps 19.0
+// in a NUMERIC column as the integer 19), and a column that mixes kinds
+// keeps variants from then on (rare: SQLite columns may mix kinds).
+void TRowStore::convertColumn(int column, Kind to)
+{
+    const Kind from = m_kinds[size_t(column)];
+    for (auto &segment : m_segments) {
+        Part &p = segment->parts[size_t(column)];
+        const size_t n = p.count;
+        if (from == Kind::Empty) {
+            switch (to) {
+            case Kind::Integer: p.integers.assign(n, 0); break;
+            case Kind::Float: p.floats.assign(n, 0); break;
+            case Kind::Text: p.texts.assign(n, 0); break;
+            case Kind::Variant: p.variants.assign(n, QVariant()); break;
+            case Kind::Empty: break;
+            }
+        } else if (from == Kind::Integer && to == Kind::Float) {
+            p.floats.assign(p.integers.begin(), p.integers.end());
+            p.integers = {};
+        } else if (to == Kind::Variant) {
+            std::vector<QVariant> all;
+            all.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+                all.push_back(partValue(p, int(from), i, segment->arena));
+            p.variants = std::move(all);
+            p.integers = {};
+            p.floats = {};
+            p.texts = {};
+        }
+    }
+    m_kinds[size_t(column)] = to;
+}
+
+void TRowStore::append(const QVariant &value)
+{
+    if (m_kinds.empty())
+        return;
+    if (m_next == 0 && (m_segments.empty() || m_segments.back()->rows == m_segmentRows)) {
+        auto segment = std::make_unique<Segment>();
+        segment->parts.resize(m_kinds.size());
+        m_segments.push_back(std::move(segment));
+    }
+    appendToColumn(m_next, value);
+    if (++m_next == int(m_kinds.size())) {
+        m_next = 0;
+        ++m_segments.back()->rows;
+        ++m_rows;
+    }
+}
+
+void TRowStore::appendToColumn(int column, const QVariant &v)
+{
+    Segment &segment = *m_segments.back();
+    Part &p = segment.parts[size_t(column)];
+    const size_t i = p.count;
+    const bool isNull = v.isNull();
+    if (i % 64 == 0)
+        p.nulls.push_back(0);
+    if (isNull)
+        p.nulls[i / 64] |= quint64(1) << (i % 64);
+
+    Kind kind = m_kinds[size_t(column)];
+    Kind k = isNull ? kind : kindOf(v);
+    const QString *text = k == Kind::Text ? static_cast<const QString *>(v.constData()) : nullptr;
+    if (text && !segment.arena.fits(text->size()))
+        k = Kind::Variant;
+    if (kind == Kind::Empty && k != Kind::Empty) {
+        convertColumn(column, k);
+    } else if (kind == Kind::Integer && k == Kind::Float) {
+        convertColumn(column, Kind::Float);
+    } else if (kind == Kind::Float && k == Kind::Integer) {
+        p.floats.push_back(v.toDouble());
+        ++p.count;
+        return;
+    } else if (k != kind && kind != Kind::Variant && k != Kind::Empty) {
+        convertColumn(column, Kind::Variant);
+    }
+    kind = m_kinds[size_t(column)];
+    const bool slotOnly = isNull || kind == Kind::Empty;
+    switch (kind) {
+    case Kind::Integer: p.integers.push_back(slotOnly ? 0 : v.toLongLong()); break;
+    case Kind::Float: p.floats.push_back(slotOnly ? 0 : v.toDouble()); break;
+    case Kind::Text: p.texts.push_back(slotOnly ? 0 : segment.arena.add(text ? *text : v.toString())); break;
+    case Kind::Variant: p.variants.push_back(slotOnly ? QVariant() : v); break;
+    case Kind::Empty: break;
+    }
+    ++p.count;
 }
 
 size_t TRowStore::bytesUsed() const
 {
     size_t total = 0;
-    for (const auto &c : m_columns)
-        total += c->bytes();
+    for (const auto &segment : m_segments) {
+        total += segment->arena.bytes();
+        for (const Part &p : segment->parts)
+            total += p.bytes();
+    }
     return total;
 }
 

@@ -1,11 +1,13 @@
 #include "platform/data/sqlrunner.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/data/adoconnection.h"
 #include "platform/data/rowreading.h"
 #include "platform/data/sqlguard.h"
 
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -153,50 +155,66 @@ TFieldDef fieldDefFromMetaType(const QSqlField &f)
 
 // Columns without a declared type (expressions, aggregates) take their type
 // from the values, strings their size from the longest value.
-void settleUntypedColumns(TDataSet::TResult &result, const std::vector<bool> &untyped)
+class UntypedColumns
 {
-    const int cols = result.columns.size();
-    for (int c = 0; c < cols; ++c) {
-        if (!untyped[c])
-            continue;
-        TFieldDef &def = result.columns[c];
-        int kind = 0; // 1 int, 2 float, 3 text, 4 bytes
-        int maxLen = 0;
-        for (int r = 0; r < result.rowCount(); ++r) {
-            const QVariant v = result.rows.value(r, c);
-            if (v.isNull())
-                continue;
-            switch (v.metaType().id()) {
-            case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong:
-                kind = std::max(kind, 1); break;
-            case QMetaType::Double: case QMetaType::Float:
-                kind = std::max(kind, 2); break;
-            case QMetaType::QByteArray:
-                kind = 4; break;
-            default:
-                kind = std::max(kind, 3);
-                maxLen = std::max(maxLen, int(v.toString().size()));
-            }
+public:
+    explicit UntypedColumns(const std::vector<bool> &untyped) : m_untyped(untyped), m_seen(untyped.size()) {}
+
+    bool any() const { return std::find(m_untyped.begin(), m_untyped.end(), true) != m_untyped.end(); }
+    bool untyped(int column) const { return m_untyped[size_t(column)]; }
+
+    void see(int column, const QVariant &v)
+    {
+        if (v.isNull())
+            return;
+        Seen &s = m_seen[size_t(column)];
+        switch (v.metaType().id()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt: case QMetaType::ULongLong: {
+            s.kind = std::max(s.kind, 1);
+            const qint64 n = v.toLongLong();
+            s.beyondInt = s.beyondInt || n > std::numeric_limits<int>::max() || n < std::numeric_limits<int>::min();
+            break;
         }
-        if (kind == 1) {
-            def.DataType = ftInteger;
-            for (int r = 0; r < result.rowCount(); ++r) {
-                const qint64 v = result.rows.value(r, c).toLongLong();
-                if (v > std::numeric_limits<int>::max() || v < std::numeric_limits<int>::min()) {
-                    def.DataType = ftLargeint;
-                    break;
-                }
-            }
-        } else if (kind == 2) {
-            def.DataType = ftFloat;
-        } else if (kind == 4) {
-            def.DataType = ftBlob;
-        } else if (def.DataType == ftUnknown || def.DataType == ftString) {
-            def.DataType = ftString;
-            def.Size = std::max({def.Size, maxLen, 1});
+        case QMetaType::Double: case QMetaType::Float:
+            s.kind = std::max(s.kind, 2); break;
+        case QMetaType::QByteArray:
+            s.kind = 4; break;
+        default:
+            s.kind = std::max(s.kind, 3);
+            s.maxLen = std::max(s.maxLen, int(v.toString().size()));
         }
     }
-}
+
+    void settle(TFieldDefs &columns) const
+    {
+        for (int c = 0; c < columns.size(); ++c) {
+            if (!m_untyped[size_t(c)])
+                continue;
+            TFieldDef &def = columns[c];
+            const Seen &s = m_seen[size_t(c)];
+            if (s.kind == 1) {
+                def.DataType = s.beyondInt ? ftLargeint : ftInteger;
+            } else if (s.kind == 2) {
+                def.DataType = ftFloat;
+            } else if (s.kind == 4) {
+                def.DataType = ftBlob;
+            } else if (def.DataType == ftUnknown || def.DataType == ftString) {
+                def.DataType = ftString;
+                def.Size = std::max({def.Size, s.maxLen, 1});
+            }
+        }
+    }
+
+private:
+    struct Seen
+    {
+        int kind = 0; // 1 int, 2 float, 3 text, 4 bytes
+        int maxLen = 0;
+        bool beyondInt = false;
+    };
+    std::vector<bool> m_untyped;
+    std::vector<Seen> m_seen;
+};
 
 [[noreturn]] void fail(const QString &context, const QSqlError &error, TADOConnection *connection)
 {
@@ -251,42 +269,168 @@ void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &bin
 
 namespace {
 
-// Rows are kept in memory, so a query that returns rows without end (a
-// recursive CTE without a stop) must end in a message, not in a crash: by
-// the run's Stop, by the row limit, or when memory runs out.
-void readRows(QSqlQuery &query, TDataSet::TResult &result, int maxRows, const QString &context,
-              TADOConnection *connection)
+[[noreturn]] void rowsBeyondLimit(const QString &context, qint64 limit)
 {
-    constexpr qint64 rowsPerCancelCheck = 1024;
-    const int cols = int(result.columns.size());
-    const qint64 limit = rowreading::rowLimit();
-    qint64 rows = 0;
-    auto outOfMemory = [&] {
-        result.rows.clear();
-        result.rows.setColumnCount(cols);
-        throw EDatabaseError(QStringLiteral("%1: onvoldoende geheugen om alle rijen te lezen (gestopt na %2 rijen)")
-                                 .arg(context).arg(rows));
-    };
-    try {
-        while ((maxRows == 0 || rows < maxRows) && query.next()) {
-            if (limit > 0 && rows >= limit)
-                throw EDatabaseError(QStringLiteral("%1: de query geeft meer dan %2 rijen; het lezen is gestopt "
-                                                    "(KORVEL_MAX_ROWS)").arg(context).arg(limit));
-            for (int c = 0; c < cols; ++c)
-                result.rows.append(query.value(c));
-            ++rows;
-            if (rows % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
-                throw EDatabaseError(QStringLiteral("%1: het lezen van de rijen is afgebroken (na %2 rijen)")
-                                         .arg(context).arg(rows));
+    throw EDatabaseError(QStringLiteral("%1: de query geeft meer dan %2 rijen; het lezen is gestopt "
+                                        "(KORVEL_MAX_ROWS)").arg(context).arg(limit));
+}
+
+[[noreturn]] void rowsBeyondMemory(const QString &context, qint64 rows)
+{
+    throw EDatabaseError(QStringLiteral("%1: onvoldoende geheugen om alle rijen te lezen (gestopt na %2 rijen)")
+                             .arg(context).arg(rows));
+}
+
+[[noreturn]] void readingCancelled(const QString &context, qint64 rows)
+{
+    throw EDatabaseError(QStringLiteral("%1: het lezen van de rijen is afgebroken (na %2 rijen)").arg(context).arg(rows));
+}
+
+constexpr qint64 rowsPerCancelCheck = 1024;
+
+// A running statement and the rows read from it. A query that returns rows
+// without end (a recursive CTE without a stop) must end in a message, not
+// in a crash or a hang: by the run's Stop, by the row limit, or when memory
+// runs out.
+class LiveRows : public TRowSource
+{
+public:
+    LiveRows(const QSqlDatabase &db, const QString &context, TADOConnection *connection)
+        : query(db), m_context(context), m_connection(connection)
+    {
+        query.setForwardOnly(true);
+    }
+
+    // Reads up to max rows (0: all that come); returns how many came.
+    qint64 read(TRowStore &rows, qint64 max, UntypedColumns *untyped)
+    {
+        const int cols = rows.columnCount();
+        const qint64 limit = rowreading::rowLimit();
+        qint64 got = 0;
+        try {
+            while ((max == 0 || got < max) && query.next()) {
+                if (limit > 0 && m_read >= limit)
+                    rowsBeyondLimit(m_context, limit);
+                for (int c = 0; c < cols; ++c) {
+                    const QVariant v = query.value(c);
+                    if (untyped)
+                        untyped->see(c, v);
+                    rows.append(v);
+                }
+                ++got;
+                ++m_read;
+                if (m_read % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
+                    readingCancelled(m_context, m_read);
+            }
+        } catch (const std::bad_alloc &) {
+            outOfMemory(rows);
         }
-    } catch (const std::bad_alloc &) {
-        outOfMemory();
+        if (query.lastError().isValid()) {
+            if (query.lastError().databaseText().contains(QLatin1String("out of memory"), Qt::CaseInsensitive))
+                outOfMemory(rows);
+            fail(m_context, query.lastError(), m_connection);
+        }
+        return got;
     }
-    if (query.lastError().isValid()) {
-        if (query.lastError().databaseText().contains(QLatin1String("out of memory"), Qt::CaseInsensitive))
-            outOfMemory();
+
+    int Read(TRowStore &rows, int count) override
+    {
+        if (!m_connection || !m_connection->Connected())
+            throw EDatabaseError(QStringLiteral("%1: de databaseverbinding is gesloten").arg(m_context));
+        const qint64 from = rows.rowCount();
+        if (!m_running || m_read > from) {
+            if (!query.exec())
+                fail(m_context, query.lastError(), m_connection);
+            m_running = true;
+            m_read = 0;
+        }
+        while (m_read < from) {
+            if (!query.next()) {
+                if (query.lastError().isValid())
+                    fail(m_context, query.lastError(), m_connection);
+                return 0;
+            }
+            ++m_read;
+            if (m_read % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
+                readingCancelled(m_context, m_read);
+        }
+        return int(read(rows, std::max(count, 0), nullptr));
+    }
+
+    // Ends the statement, so no read lock stays on the database while the
+    // dataset stands open unwalked; the next Read runs it again.
+    void release()
+    {
+        query.finish();
+        m_running = false;
+    }
+
+    QSqlQuery query;
+
+private:
+    [[noreturn]] void outOfMemory(TRowStore &rows)
+    {
+        const int cols = rows.columnCount();
+        rows.clear();
+        rows.setColumnCount(cols);
+        rowsBeyondMemory(m_context, m_read);
+    }
+
+    QString m_context;
+    QPointer<TADOConnection> m_connection;
+    qint64 m_read = 0;
+    bool m_running = true;
+};
+
+// Counts the rows of a long result with a second statement that returns
+// only what the untyped columns need, so the rows can be read as they are
+// walked. False when the statement cannot be wrapped so; then every row is
+// read as before. The count stops as reading every row would have: at the
+// row limit, on Stop, or when the rows would not fit in memory.
+bool countRows(TADOConnection *connection, const QString &sql, const QVariantList &binds, const QString &context,
+               int columns, UntypedColumns &untyped, qint64 bytesPerRow, qint64 &count)
+{
+    QString body = sql.trimmed();
+    while (body.endsWith(QLatin1Char(';')))
+        body = body.chopped(1).trimmed();
+    QStringList names, wanted;
+    QList<int> untypedColumns;
+    for (int c = 0; c < columns; ++c) {
+        names << QStringLiteral("korvel_c%1").arg(c + 1);
+        if (untyped.untyped(c)) {
+            wanted << names.last();
+            untypedColumns << c;
+        }
+    }
+    if (wanted.isEmpty())
+        wanted << QStringLiteral("1");
+    const QString counting = QStringLiteral("WITH korvel_rows(%1) AS (\n%2\n) SELECT %3 FROM korvel_rows")
+                                 .arg(names.join(QLatin1Char(',')), body, wanted.join(QLatin1Char(',')));
+    QSqlQuery query(connection->Database());
+    query.setForwardOnly(true);
+    try {
+        prepareAndRun(query, counting, binds, context, connection, true);
+    } catch (const EDatabaseError &) {
+        return false;
+    }
+    const qint64 limit = rowreading::rowLimit();
+    const qint64 fitting = std::min<qint64>(std::numeric_limits<int>::max() - 1,
+                                            rowreading::memoryRoom() / std::max<qint64>(bytesPerRow, 1));
+    count = 0;
+    while (query.next()) {
+        if (limit > 0 && count >= limit)
+            rowsBeyondLimit(context, limit);
+        if (count >= fitting)
+            rowsBeyondMemory(context, count);
+        for (int i = 0; i < untypedColumns.size(); ++i)
+            untyped.see(untypedColumns.at(i), query.value(i));
+        ++count;
+        if (count % rowsPerCancelCheck == 0 && rowreading::cancelRequested())
+            readingCancelled(context, count);
+    }
+    if (query.lastError().isValid())
         fail(context, query.lastError(), connection);
-    }
+    return true;
 }
 
 } // namespace
@@ -366,8 +510,8 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
             TDataSet::TResult &result, bool describeOnly, const QString &context)
 {
     QSqlDatabase db = databaseOf(connection, context);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
+    auto live = std::make_unique<LiveRows>(db, context, connection);
+    QSqlQuery &query = live->query;
     prepareAndRun(query, sql, binds, context, connection, true);
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug").arg(context));
@@ -375,7 +519,7 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     const QSqlRecord rec = query.record();
     const int cols = rec.count();
     const bool odbc = db.driverName() == QLatin1String("QODBC");
-    std::vector<bool> untyped(cols, false);
+    std::vector<bool> untypedFlags(cols, false);
     result.columns.clear();
     for (int c = 0; c < cols; ++c) {
         TFieldDef def;
@@ -388,20 +532,35 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
                 def = fieldDefFromMetaType(rec.field(c));
         }
         def.FieldNo = c + 1;
-        untyped[c] = def.DataType == ftUnknown;
+        untypedFlags[c] = def.DataType == ftUnknown;
         result.columns.append(def);
     }
-    result.rows.setColumnCount(cols);
-    // A description must give the types that opening gives, so untyped
-    // columns (aggregates, expressions) are settled from the first rows.
-    const bool sample = describeOnly && std::find(untyped.begin(), untyped.end(), true) != untyped.end();
-    if (!describeOnly || sample)
-        readRows(query, result, sample ? 100 : 0, context, connection);
-    settleUntypedColumns(result, untyped);
-    if (sample) {
-        result.rows.clear();
-        result.rows.setColumnCount(cols);
+    UntypedColumns untyped(untypedFlags);
+    // Several statements may run at once on SQLite, so there a long result
+    // is read as it is walked.
+    const int window = !describeOnly && connection->IsSqlite() ? rowreading::rowWindow() : 0;
+    result.rows.setColumnCount(cols, window > 0 ? std::max(1, window / 4) : TRowStore::kDefaultSegmentRows);
+    result.more.reset();
+    result.totalRows = 0;
+    if (describeOnly) {
+        // A description must give the types that opening gives, so untyped
+        // columns (aggregates, expressions) are settled from the first rows.
+        if (untyped.any()) {
+            live->read(result.rows, 100, &untyped);
+            result.rows.restart();
+        }
+    } else if (live->read(result.rows, window > 0 ? window + 1 : 0, &untyped) > window && window > 0) {
+        const qint64 bytesPerRow = qint64(result.rows.bytesUsed()) / result.rows.rowCount() + 1;
+        qint64 count = 0;
+        if (countRows(connection, sql, binds, context, cols, untyped, bytesPerRow, count)) {
+            result.totalRows = int(std::max<qint64>(count, result.rows.rowCount()));
+            live->release();
+            result.more = std::move(live);
+        } else {
+            live->read(result.rows, 0, &untyped);
+        }
     }
+    untyped.settle(result.columns);
 }
 
 int execute(TADOConnection *connection, const QString &sql, const QVariantList &binds, const QString &context)
