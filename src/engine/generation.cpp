@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +45,20 @@ struct ActiveRun
     ~ActiveRun() { activeRuns().removeOne(m_run); }
     TKRGeneration *m_run;
 };
+
+// A run serves the event loop (a Stop click, a repaint, a page for the
+// preview) a few dozen times a second. Serving it for every row cost more
+// than laying out some rows; a user cannot tell 20 ms apart.
+void serveEvents()
+{
+    using Clock = std::chrono::steady_clock;
+    static Clock::time_point next;
+    const Clock::time_point now = Clock::now();
+    if (now < next)
+        return;
+    QCoreApplication::processEvents();
+    next = Clock::now() + std::chrono::milliseconds(20);
+}
 
 bool sameValue(const TKREvValue &a, const TKREvValue &b)
 {
@@ -176,7 +191,7 @@ void TKRGeneration::GenerateReport(bool compositePart)
     // Datasets opened during the run (details following their master) may
     // read rows for long; the run's Stop ends that too.
     const rowreading::CancelScope stopReadingRows([this] {
-        QCoreApplication::processEvents();
+        serveEvents();
         TKRPrinter *printer = m_report.Printer();
         return m_state.userCancel || m_state.cancelled || (printer && printer->cancelled());
     });
@@ -343,7 +358,7 @@ void TKRGeneration::Execute(TKRController &c)
         m_notifyControllers.insert(c.Detail(), &c);
     if (!more)
         return;
-    QCoreApplication::processEvents();
+    serveEvents();
     TKRPrinter *printer = m_report.Printer();
     if (m_state.cancelled)
         return;
@@ -363,7 +378,7 @@ void TKRGeneration::Execute(TKRController &c)
 
     const bool progress = isMain && ds && ds == m_report.DataSet() && recordCount != 0;
     while (more) {
-        QCoreApplication::processEvents();
+        serveEvents();
         if (printer->cancelled())
             break;
         CurrentDetailNumber() = c.DetailNumber;
