@@ -46,15 +46,15 @@ struct ActiveRun
     TKRGeneration *m_run;
 };
 
-// A run serves the event loop (a Stop click, a repaint, a page for the
-// preview) a few dozen times a second. Serving it for every row cost more
-// than laying out some rows; a user cannot tell 20 ms apart.
-void serveEvents()
+// A run serves the event loop (a Stop click, a repaint) a few dozen times a
+// second; serving it for every row cost more than laying out some rows. A
+// page that has just begun is announced at once: the preview counts pages
+// by those notices and may stop the run there.
+void serveEvents(bool pageBegun = false)
 {
     using Clock = std::chrono::steady_clock;
     static Clock::time_point next;
-    const Clock::time_point now = Clock::now();
-    if (now < next)
+    if (!pageBegun && Clock::now() < next)
         return;
     QCoreApplication::processEvents();
     next = Clock::now() + std::chrono::milliseconds(20);
@@ -377,8 +377,10 @@ void TKRGeneration::Execute(TKRController &c)
     m_state.userCancel = false;
 
     const bool progress = isMain && ds && ds == m_report.DataSet() && recordCount != 0;
+    int pagesServed = printer->PageCount();
     while (more) {
-        serveEvents();
+        serveEvents(printer->PageCount() != pagesServed);
+        pagesServed = printer->PageCount();
         if (printer->cancelled())
             break;
         CurrentDetailNumber() = c.DetailNumber;
