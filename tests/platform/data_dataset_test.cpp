@@ -235,6 +235,45 @@ TEST_P(DataSetTest, AutomaticFieldsTakeTheirClassFromTheColumns)
     EXPECT_EQ(defs.at(2).DataType, ftString);
 }
 
+// A description (which a loaded report's persistent fields are made from)
+// must name and type the columns exactly as opening the query does, whether
+// it is worked out from the statement alone or from its first rows.
+TEST_P(DataSetTest, DescriptionGivesTheColumnsOpeningGives)
+{
+    const char *queries[] = {
+        "select * from proef order by drijvend desc",
+        "select p.id, p.tekst, q.id, q.tekst from proef p join proef q on q.id = p.id order by p.tekst",
+        "select id as \"rit nummer\", bedrag as [bedrag incl], datum \"d\"\"x\" from proef",
+        "select id, count(*) as n, max(tekst) as hoogste from proef group by id order by n",
+        "select plt_id, plt_naam from plaatsen where plt_id > :p order by plt_naam",
+        "with r(x) as (select 1 union all select x + 1 from r where x < 5) select x, x * 1.5 from r",
+        "select kla_naam from klanten where 1 = 0",
+    };
+    for (const char *sql : queries) {
+        TADOQuery *described = query(QString::fromUtf8(sql));
+        TADOQuery *opened = query(QString::fromUtf8(sql));
+        if (QByteArray(sql).contains(":p")) {
+            described->ParamByName(QStringLiteral("p"))->SetAsInteger(3);
+            opened->ParamByName(QStringLiteral("p"))->SetAsInteger(3);
+        }
+        described->UpdateFieldDefs();
+        EXPECT_FALSE(described->Active()) << sql;
+        opened->Open();
+        const TFieldDefs a = described->FieldDefs(), b = opened->FieldDefs();
+        ASSERT_EQ(a.size(), b.size()) << sql;
+        for (int c = 0; c < a.size(); ++c) {
+            EXPECT_EQ(a[c].Name, b[c].Name) << sql;
+            EXPECT_EQ(a[c].DataType, b[c].DataType) << sql << " " << qPrintable(b[c].Name);
+            EXPECT_EQ(a[c].Size, b[c].Size) << sql << " " << qPrintable(b[c].Name);
+            EXPECT_EQ(a[c].Precision, b[c].Precision) << sql << " " << qPrintable(b[c].Name);
+            EXPECT_EQ(a[c].Required, b[c].Required) << sql << " " << qPrintable(b[c].Name);
+            EXPECT_EQ(a[c].FieldNo, b[c].FieldNo) << sql << " " << qPrintable(b[c].Name);
+        }
+        delete described;
+        delete opened;
+    }
+}
+
 // SQLite's ordinary string type carries no length; such columns are strings
 // (as CREATE TABLE … AS SELECT makes them), while SQL Server's long text
 // types stay memos.

@@ -78,6 +78,15 @@ void *sqliteConnection(const QSqlDatabase &db)
                                         "zo'n opdracht wordt niet uitgevoerd bij het openen").arg(context, named));
 }
 
+using ColumnCountFn = int (*)(void *);
+using ColumnName16Fn = const void *(*)(void *, int);
+
+template <class Fn>
+Fn sqliteFunction(const char *name)
+{
+    return sqliteLibrary() ? reinterpret_cast<Fn>(dlsym(sqliteLibrary(), name)) : nullptr;
+}
+
 DeclTypeFn sqliteDeclType()
 {
     static DeclTypeFn fn = sqliteLibrary() ? reinterpret_cast<DeclTypeFn>(dlsym(sqliteLibrary(), "sqlite3_column_decltype")) : nullptr;
@@ -236,8 +245,8 @@ QSqlDatabase databaseOf(TADOConnection *connection, const QString &context)
     return connection->Database();
 }
 
-void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &context,
-                   TADOConnection *connection, bool readOnly)
+// Prepares sql on query, refusing what would change data when readOnly.
+void prepare(QSqlQuery &query, const QString &sql, const QString &context, TADOConnection *connection, bool readOnly)
 {
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("%1: geen SQL-opdracht opgegeven").arg(context));
@@ -259,10 +268,55 @@ void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &bin
     }
     if (readOnly && writesData(query))
         refuseWriting(context, QString());
+}
+
+void runPrepared(QSqlQuery &query, const QVariantList &binds, const QString &context, TADOConnection *connection)
+{
     for (int i = 0; i < binds.size(); ++i)
         query.bindValue(i, binds.at(i));
     if (!query.exec())
         fail(context, query.lastError(), connection);
+}
+
+void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &context,
+                   TADOConnection *connection, bool readOnly)
+{
+    prepare(query, sql, context, connection, readOnly);
+    runPrepared(query, binds, context, connection);
+}
+
+// A prepared SQLite statement already knows its columns. When each has a
+// declared type, that is the whole description, and the statement need not
+// run: a sorted or grouped query would otherwise be worked out in full only
+// to be described. Names as Qt gives them after running (without quotes).
+// False when a column has no declared type (its rows must tell) or SQLite
+// cannot be asked.
+bool describePrepared(const QSqlQuery &query, QList<TFieldDef> &columns)
+{
+    static const auto columnCount = sqliteFunction<ColumnCountFn>("sqlite3_column_count");
+    static const auto columnName = sqliteFunction<ColumnName16Fn>("sqlite3_column_name16");
+    void *stmt = sqliteStatement(query);
+    const DeclTypeFn declType = sqliteDeclType();
+    if (!stmt || !columnCount || !columnName || !declType)
+        return false;
+    const int count = columnCount(stmt);
+    if (count == 0)
+        return false;
+    QList<TFieldDef> described;
+    for (int c = 0; c < count; ++c) {
+        const char *declared = declType(stmt, c);
+        const auto *name = static_cast<const char16_t *>(columnName(stmt, c));
+        if (!declared || !*declared || !name)
+            return false;
+        TFieldDef def = fieldDefFromDeclaredType(QString::fromUtf16(name).remove(QLatin1Char('"')),
+                                                 QString::fromLatin1(declared));
+        if (def.DataType == ftUnknown)
+            return false;
+        def.FieldNo = c + 1;
+        described.append(def);
+    }
+    columns = described;
+    return true;
 }
 
 } // namespace
@@ -512,7 +566,18 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     QSqlDatabase db = databaseOf(connection, context);
     auto live = std::make_unique<LiveRows>(db, context, connection);
     QSqlQuery &query = live->query;
-    prepareAndRun(query, sql, binds, context, connection, true);
+    if (describeOnly && connection->IsSqlite()) {
+        prepare(query, sql, context, connection, true);
+        if (describePrepared(query, result.columns)) {
+            result.rows.setColumnCount(int(result.columns.size()));
+            result.more.reset();
+            result.totalRows = 0;
+            return;
+        }
+        runPrepared(query, binds, context, connection);
+    } else {
+        prepareAndRun(query, sql, binds, context, connection, true);
+    }
     if (!query.isSelect())
         throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht geeft geen rijen terug").arg(context));
 
