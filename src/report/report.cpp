@@ -394,7 +394,7 @@ void TCustomKorvelRep::ArrangeBands()
 
 int TCustomKorvelRep::TextHeightOf(const QFont &font) const
 {
-    const qreal h = TextMeasure::extent(font, QStringLiteral("A")).height();
+    const qreal h = TextMeasure::height(font);
     return h > 0 ? roundInt(h) : 0;
 }
 

@@ -51,6 +51,18 @@ TEST_F(FormatTest, GeneralNumberAndCurrencyTexts)
     EXPECT_EQ(floatToText(1234.5), QStringLiteral("1234,5"));
     EXPECT_EQ(floatToText(-0.000125), QStringLiteral("-0,000125"));
     EXPECT_EQ(floatToText(2.0 / 3.0, 4), QStringLiteral("0,6667"));
+    // Where the plain form gives way to the exponent form, and rounding to
+    // the precision carries into a new digit.
+    const struct { double value; int precision; const char *text; } general[] = {
+        {123456789012345.0, 15, "123456789012345"}, {1234567890123456.0, 15, "1,23456789012346E+15"},
+        {1e15, 15, "1E+15"},                        {0.0001, 15, "0,0001"},
+        {0.00001, 15, "1E-05"},                     {100, 15, "100"},
+        {-0.5, 15, "-0,5"},                         {0.1 + 0.2, 15, "0,3"},
+        {9.99996, 4, "10"},                         {1234.5, 2, "1,2E+03"},
+        {0, 15, "0"},                               {-1234567.125, 15, "-1234567,125"},
+    };
+    for (const auto &c : general)
+        EXPECT_EQ(floatToText(c.value, c.precision), QString::fromLatin1(c.text)) << c.value;
     EXPECT_EQ(floatToNumberText(-1234.5, 2), QStringLiteral("-1.234,50"));
     EXPECT_EQ(floatToCurrencyText(1234.5, 2), QStringLiteral("€ 1.234,50"));
     EXPECT_EQ(floatToCurrencyText(-0.5, 2), QStringLiteral("€ -0,50"));

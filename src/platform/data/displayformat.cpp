@@ -4,6 +4,7 @@
 #include <QTime>
 #include <QVariant>
 #include <cmath>
+#include <iterator>
 
 namespace korvel {
 
@@ -24,14 +25,26 @@ Decimal toDecimal(double v)
     v = std::fabs(v);
     if (v == 0 || !std::isfinite(v))
         return d;
+    // Read in place: every printed amount passes here.
     const QString e = QString::number(v, 'e', 14); // d.ddddddddddddddde±XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    QString mant = e.left(ePos);
-    mant.remove(QLatin1Char('.'));
-    d.exponent = e.mid(ePos + 1).toInt() + 1;
-    while (mant.endsWith(QLatin1Char('0')))
-        mant.chop(1);
-    d.digits = mant;
+    const QChar *p = e.constData();
+    const qsizetype n = e.size();
+    char16_t digits[32];
+    int count = 0;
+    qsizetype i = 0;
+    for (; i < n && p[i] != QLatin1Char('e'); ++i)
+        if (p[i] != QLatin1Char('.') && count < int(std::size(digits)))
+            digits[count++] = p[i].unicode();
+    bool negative = false;
+    if (++i < n && (p[i] == QLatin1Char('-') || p[i] == QLatin1Char('+')))
+        negative = p[i++] == QLatin1Char('-');
+    int exponent = 0;
+    for (; i < n && p[i].isDigit(); ++i)
+        exponent = exponent * 10 + (p[i].unicode() - u'0');
+    while (count > 0 && digits[count - 1] == u'0')
+        --count;
+    d.digits = QString(reinterpret_cast<const QChar *>(digits), count);
+    d.exponent = (negative ? -exponent : exponent) + 1;
     return d;
 }
 
@@ -362,12 +375,24 @@ QString floatToText(double value, int precision, const FormatSettings &fs)
         return sign + mant + QLatin1Char('E') + (e < 0 ? QLatin1Char('-') : QLatin1Char('+'))
                + QString::number(std::abs(e)).rightJustified(2, QLatin1Char('0'));
     }
-    QString ip, fp;
-    const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
-    splitDecimal(d, decimals, ip, fp);
-    if (ip.isEmpty())
-        ip = QStringLiteral("0");
-    return sign + ip + (fp.isEmpty() ? QString() : fs.decimalSeparator + fp);
+    // Built in one string: every printed amount passes here.
+    const int size = int(d.digits.size());
+    const int decimals = std::max(0, size - d.exponent);
+    QString out;
+    out.reserve(sign.size() + std::max(d.exponent, 1) + 1 + decimals);
+    out += sign;
+    if (d.exponent <= 0)
+        out += QLatin1Char('0');
+    for (int i = 0; i < d.exponent; ++i)
+        out += i < size ? d.digits.at(i) : QLatin1Char('0');
+    if (decimals > 0) {
+        out += fs.decimalSeparator;
+        for (int i = 0; i < decimals; ++i) {
+            const int at = d.exponent + i;
+            out += at >= 0 && at < size ? d.digits.at(at) : QLatin1Char('0');
+        }
+    }
+    return out;
 }
 
 QString floatToNumberText(double value, int decimals, const FormatSettings &fs)
