@@ -53,7 +53,7 @@ struct ActiveRun
 void serveEvents(bool pageBegun = false)
 {
     using Clock = std::chrono::steady_clock;
-    static Clock::time_point next;
+    thread_local Clock::time_point next;
     if (!pageBegun && Clock::now() < next)
         return;
     QCoreApplication::processEvents();

@@ -151,14 +151,15 @@ void printRotated(TKRCustomLabel &label, const QString &printText, int degree, d
     TKRPrinter *printer = label.Printer();
     if (!report || !printer)
         return;
-    QPainter *canvas = printer->PageCanvas();
-    const bool finalPass = report->FinalPass() && canvas;
     TKRExportFilter *filter = report->Exporting() ? report->ExportFilter() : nullptr;
     CurrentElementName() = label.objectName();
 
     QString text = printText;
     if (label.OnPrint && report->EventsEnabled())
         label.OnPrint(&label, text);
+    // Taken after the handler, which may have begun a page with a canvas of its own.
+    QPainter *canvas = printer->PageCanvas();
+    const bool finalPass = report->FinalPass() && canvas;
     // A rotated text is one line: line breaks would otherwise print as boxes.
     text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));

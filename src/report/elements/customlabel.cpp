@@ -360,13 +360,21 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
     TKRPrinter *printer = Printer();
     if (!report || !printer)
         return;
-    QPainter *canvas = printer->PageCanvas();
-    const bool finalPass = report->FinalPass() && canvas;
     const bool exporting = report->Exporting() && report->ExportFilter();
     TKRExportFilter *filter = report->ExportFilter();
+    // Working out the text may begin a page (NEWPAGE in an expression, an
+    // OnPrint handler), and the page it began has a canvas of its own: the
+    // one before is gone. So the canvas is taken once the text is known.
+    QPainter *canvas = nullptr;
+    bool finalPass = false;
+    auto takeCanvas = [&] {
+        canvas = printer->PageCanvas();
+        finalPass = report->FinalPass() && canvas;
+    };
 
     CurrentElementName() = objectName();
     PreparePrintText();
+    takeCanvas();
 
     QFont font = m_font->toQFont();
     auto lineHeight = [&]() {
@@ -387,6 +395,7 @@ void TKRCustomLabel::PrintAt(double offsetX, double offsetY)
     if (OnPrint && report->EventsEnabled()) {
         QString value = m_printText;
         OnPrint(this, value);
+        takeCanvas();
         font = m_font->toQFont();
         h = lineHeight();
         if (value != m_printText) {
