@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QVarLengthArray>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -306,14 +307,25 @@ struct PageMetafile::Private
         char head[5];
         head[0] = char(type);
         qToLittleEndian<quint32>(quint32(payload.size()), head + 1);
-        records.append(head, 5);
-        records.append(payload);
+        appendBytes(head, 5);
+        appendBytes(payload.constData(), payload.size());
         ++recordCount;
     }
     void append(RecordWriter &w)
     {
-        records.append(w.record(), w.recordSize());
+        const char *record = w.record();
+        appendBytes(record, w.recordSize());
         ++recordCount;
+    }
+    // A page takes thousands of small records; QByteArray::append's general
+    // path cost more than the copy itself.
+    void appendBytes(const char *data, qsizetype n)
+    {
+        const qsizetype at = records.size();
+        if (records.capacity() - at < n)
+            records.reserve(std::max<qsizetype>(2 * records.capacity(), at + n));
+        records.resize(at + n);
+        std::memcpy(records.data() + at, data, size_t(n));
     }
     // State records repeat often; an unchanged state is not written again.
     void appendState(RecordWriter &w)
@@ -447,6 +459,22 @@ public:
             w.f32(lines[i].x2()); w.f32(lines[i].y2());
         }
         d->append(w);
+    }
+    // Whole-pixel rectangles (a text element's background) are recorded as
+    // the base class would pass them on (in runs of at most 256), without
+    // its conversion.
+    void drawRects(const QRect *rects, int n) override
+    {
+        if (pendingAligned)
+            return;
+        for (int first = 0; first < n; first += 256) {
+            const int count = std::min(256, n - first);
+            RecordWriter w(RecRects);
+            w.u32(quint32(count));
+            for (int i = first; i < first + count; ++i)
+                w.rectF(QRectF(rects[i]));
+            d->append(w);
+        }
     }
     void drawRects(const QRectF *rects, int n) override
     {

@@ -150,6 +150,7 @@ double TKRCustomBand::UnitFontSize() const
 QList<TKRPrintable *> TKRCustomBand::Elements() const
 {
     QList<TKRPrintable *> list;
+    list.reserve(children().size());
     for (QObject *child : children())
         if (auto *e = qobject_cast<TKRPrintable *>(child))
             list.append(e);

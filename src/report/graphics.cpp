@@ -2,6 +2,8 @@
 
 #include "platform/storedcolour.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace korvel {
@@ -101,9 +103,17 @@ QFont TFont::toQFont() const
     if (m_pitch == TFontPitch::fpFixed)
         font.setFixedPitch(true);
     font.setHintingPreference(QFont::PreferNoHinting);
-    m_qfont = font;
+    // Equal fonts of different elements share one QFont: comparing those
+    // (as measuring does for every text) is then a pointer comparison.
+    thread_local QHash<QFont, QFont> shared;
+    if (shared.size() >= 256)
+        shared.clear();
+    auto it = shared.constFind(font);
+    if (it == shared.cend())
+        it = shared.insert(font, font);
+    m_qfont = *it;
     m_qfontValid = true;
-    return font;
+    return m_qfont;
 }
 
 // --- TPen ------------------------------------------------------------------

@@ -249,6 +249,7 @@ void TCustomKorvelRep::loaded()
 QList<TKRCustomBand *> TCustomKorvelRep::BandList() const
 {
     QList<TKRCustomBand *> list;
+    list.reserve(m_bandList.size());
     for (const auto &b : m_bandList)
         if (b && !b->hasState(Destroying))
             list.append(b);

@@ -245,9 +245,13 @@ QString header(const QString &element, const QString &event)
 int headerIndex(const QStringList &script, const QString &element, const QString &event)
 {
     const QString wanted = header(element, event);
-    for (int i = 0; i < script.size(); ++i)
-        if (script.at(i).trimmed().toUpper() == wanted)
+    for (int i = 0; i < script.size(); ++i) {
+        // Only a header line can match. The report asks for every band it
+        // prints, so the other lines are passed by without upper-casing them.
+        const QStringView line = QStringView(script.at(i)).trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.toString().toUpper() == wanted)
             return i;
+    }
     return -1;
 }
 
