@@ -244,12 +244,17 @@ QString header(const QString &element, const QString &event)
 
 int headerIndex(const QStringList &script, const QString &element, const QString &event)
 {
-    const QString wanted = header(element, event);
+    // Only a header line can match. The report asks for every band it
+    // prints, mostly of a script without sections: the header sought is made
+    // only once there is one to compare, and other lines are not upper-cased.
+    QString wanted;
     for (int i = 0; i < script.size(); ++i) {
-        // Only a header line can match. The report asks for every band it
-        // prints, so the other lines are passed by without upper-casing them.
         const QStringView line = QStringView(script.at(i)).trimmed();
-        if (line.startsWith(QLatin1Char('[')) && line.toString().toUpper() == wanted)
+        if (!line.startsWith(QLatin1Char('[')))
+            continue;
+        if (wanted.isEmpty())
+            wanted = header(element, event);
+        if (line.toString().toUpper() == wanted)
             return i;
     }
     return -1;

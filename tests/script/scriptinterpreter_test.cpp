@@ -155,4 +155,9 @@ TEST(ScriptSections, FindRenameAndDeleteSectionsWithoutCase)
     EXPECT_EQ(script, (QStringList{"[Report.BeforePrint]", "SETVAR('a', 1)", "[Regels.AfterPrint]", "SETVAR('b', 1)"}));
     EXPECT_FALSE(ScriptSections::Delete(script, "Regels", "BeforePrint"));
     EXPECT_TRUE(ScriptSections::Get(script, "Nergens", "BeforePrint").isEmpty());
+
+    // A header may stand indented; a header's text inside a line is no header.
+    const QStringList spaced = {"SETVAR('[Summary.AfterPrint]', 1)", "  [summary.afterprint]  ", "RETURN(1)"};
+    EXPECT_EQ(ScriptSections::Get(spaced, "Summary", "AfterPrint"), QStringList{"RETURN(1)"});
+    EXPECT_TRUE(ScriptSections::Get(QStringList(), "Summary", "AfterPrint").isEmpty());
 }
