@@ -1,6 +1,7 @@
 // PDF document export: the files are read back with qpdf and poppler.
 
 #include "output/export/pdfencode.h"
+#include "output/export/pdfexportsupport.h"
 #include "output/export/pdffilter.h"
 #include "output/export/pdffontmetrics.h"
 #include "output/export/pdfglyphlist.h"
@@ -697,6 +698,32 @@ TEST(ExportPdf, ElementsAreReadThroughTheirPublishedProperties)
 
     QObject other;
     EXPECT_EQ(readDocumentGraphic(&other).kind, TKRDocumentGraphic::Other);
+}
+
+// The export host is looked up for every text; an owner that is gone must
+// not be taken for the object that is made next at its address.
+TEST(PdfExportSupport, TextColourComesFromTheOwnerThatLivesNow)
+{
+    struct NotAHost : QObject
+    {
+        char room[sizeof(FakeExportReport) - sizeof(QObject)] = {};
+    };
+    int reused = 0;
+    for (int round = 0; round < 50; ++round) {
+        auto *report = new FakeExportReport;
+        report->textColour = QColor(Qt::red);
+        EXPECT_EQ(documentTextColour(report), QColor(Qt::red));
+        report->textColour = QColor(Qt::blue);
+        EXPECT_EQ(documentTextColour(report), QColor(Qt::blue));
+        const void *address = report;
+        delete report;
+        auto *plain = new NotAHost;
+        reused += static_cast<const void *>(plain) == address;
+        EXPECT_EQ(documentTextColour(plain), QColor(Qt::black));
+        delete plain;
+    }
+    EXPECT_EQ(documentTextColour(nullptr), QColor(Qt::black));
+    RecordProperty("addresses reused", reused);
 }
 
 #include "export_pdf_test.moc"

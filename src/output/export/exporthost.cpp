@@ -4,13 +4,28 @@
 
 #include <QFont>
 #include <QObject>
+#include <QPointer>
 #include <cmath>
 
 namespace korvel {
 
 TKRExportHost *exportHost(QObject *owner)
 {
-    return dynamic_cast<TKRExportHost *>(owner);
+    // Every exported text asks, and the cross cast through a report's deep
+    // class tree costs more than writing the text. One export asks about one
+    // owner throughout, so its answer is kept; the guarded pointer forgets an
+    // owner that is gone, so an object made later at that address is cast
+    // afresh. A failed cast is not kept (an owner still being built).
+    thread_local QPointer<QObject> lastOwner;
+    thread_local TKRExportHost *lastHost = nullptr;
+    if (owner && lastOwner.data() == owner)
+        return lastHost;
+    TKRExportHost *host = dynamic_cast<TKRExportHost *>(owner);
+    if (host) {
+        lastOwner = owner;
+        lastHost = host;
+    }
+    return host;
 }
 
 int exportFontPoints(const QFont &font)
