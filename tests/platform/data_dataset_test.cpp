@@ -272,6 +272,17 @@ TEST_P(DataSetTest, DescriptionGivesTheColumnsOpeningGives)
         delete described;
         delete opened;
     }
+    // A description is refused what opening is refused, in the same words.
+    if (QByteArray(GetParam()) != "odbc")
+        for (const char *sql : {"select load_extension('/tmp/nergens.so')", "select 1; delete from proef"}) {
+            TADOQuery *described = query(QString::fromUtf8(sql));
+            TADOQuery *opened = query(QString::fromUtf8(sql));
+            const QString refusedDescription = expectError([&] { described->UpdateFieldDefs(); });
+            EXPECT_FALSE(refusedDescription.isEmpty()) << sql;
+            EXPECT_EQ(refusedDescription, expectError([&] { opened->Open(); })) << sql;
+            delete described;
+            delete opened;
+        }
 }
 
 // SQLite's ordinary string type carries no length; such columns are strings

@@ -245,8 +245,17 @@ QSqlDatabase databaseOf(TADOConnection *connection, const QString &context)
     return connection->Database();
 }
 
-// Prepares sql on query, refusing what would change data when readOnly.
-void prepare(QSqlQuery &query, const QString &sql, const QString &context, TADOConnection *connection, bool readOnly)
+// The engine's own refusal of what is not reading, for as long as a
+// read-only statement is prepared and run.
+void *guardedConnection(TADOConnection *connection, bool readOnly)
+{
+    return readOnly ? sqliteConnection(connection->Database()) : nullptr;
+}
+
+// Prepares sql on query, refusing what would change data when readOnly
+// (engineGuard: the scope made with guardedConnection).
+void prepare(QSqlQuery &query, const QString &sql, const QString &context, TADOConnection *connection, bool readOnly,
+             const sqlguard::ReadOnlyScope &engineGuard)
 {
     if (sql.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("%1: geen SQL-opdracht opgegeven").arg(context));
@@ -260,7 +269,6 @@ void prepare(QSqlQuery &query, const QString &sql, const QString &context, TADOC
         throw EDatabaseError(QStringLiteral("%1: de SQL-opdracht bevat meer dan één opdracht; "
                                             "er kan er maar één tegelijk worden uitgevoerd").arg(context));
     // The engine refuses on its own whatever the words did not show.
-    const sqlguard::ReadOnlyScope engineGuard(readOnly ? sqliteConnection(connection->Database()) : nullptr);
     if (!query.prepare(sql)) {
         if (!engineGuard.refused().isEmpty())
             refuseWriting(context, engineGuard.refused());
@@ -281,7 +289,8 @@ void runPrepared(QSqlQuery &query, const QVariantList &binds, const QString &con
 void prepareAndRun(QSqlQuery &query, const QString &sql, const QVariantList &binds, const QString &context,
                    TADOConnection *connection, bool readOnly)
 {
-    prepare(query, sql, context, connection, readOnly);
+    const sqlguard::ReadOnlyScope engineGuard(guardedConnection(connection, readOnly));
+    prepare(query, sql, context, connection, readOnly, engineGuard);
     runPrepared(query, binds, context, connection);
 }
 
@@ -567,7 +576,8 @@ void select(TADOConnection *connection, const QString &sql, const QVariantList &
     auto live = std::make_unique<LiveRows>(db, context, connection);
     QSqlQuery &query = live->query;
     if (describeOnly && connection->IsSqlite()) {
-        prepare(query, sql, context, connection, true);
+        const sqlguard::ReadOnlyScope engineGuard(guardedConnection(connection, true));
+        prepare(query, sql, context, connection, true, engineGuard);
         if (describePrepared(query, result.columns)) {
             result.rows.setColumnCount(int(result.columns.size()));
             result.more.reset();
