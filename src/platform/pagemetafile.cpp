@@ -44,30 +44,39 @@ constexpr int StateRecordKinds = 11;
 constexpr int HeaderSize = 24;
 constexpr char Magic[4] = {'K', 'R', 'M', 'F'};
 
-class Writer
+// The little-endian numbers both writers below put down; Out::put adds bytes.
+template <class Out>
+class NumberWriter
+{
+public:
+    void u8(quint8 v) { out().put(&v, 1); }
+    void u16(quint16 v) { raw(qToLittleEndian(v)); }
+    void u32(quint32 v) { raw(qToLittleEndian(v)); }
+    void i32(qint32 v) { raw(qToLittleEndian(v)); }
+    void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
+    void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
+
+private:
+    Out &out() { return static_cast<Out &>(*this); }
+    template <typename T> void raw(T v) { out().put(&v, qsizetype(sizeof v)); }
+};
+
+class Writer : public NumberWriter<Writer>
 {
 public:
     // Records are small; room for a typical one up front saves the
     // reallocations of growing byte by byte.
     Writer() { bytes.reserve(64); }
     QByteArray bytes;
-    void u8(quint8 v) { bytes.append(char(v)); }
-    void u16(quint16 v) { raw(qToLittleEndian(v)); }
-    void u32(quint32 v) { raw(qToLittleEndian(v)); }
-    void i32(qint32 v) { raw(qToLittleEndian(v)); }
-    void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
-    void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void put(const void *data, qsizetype n) { bytes.append(static_cast<const char *>(data), n); }
     void str(const QString &s) { const QByteArray u = s.toUtf8(); blob(u); }
     void blob(const QByteArray &b) { u32(quint32(b.size())); bytes.append(b); }
-    void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
-
-private:
-    template <typename T> void raw(T v) { bytes.append(reinterpret_cast<const char *>(&v), sizeof v); }
 };
 
 // One record of a page being drawn: head and payload gathered on the stack
 // and added to the page in one piece (a page takes tens of thousands).
-class RecordWriter
+class RecordWriter : public NumberWriter<RecordWriter>
 {
 public:
     explicit RecordWriter(quint8 type)
@@ -75,12 +84,12 @@ public:
         buf.resize(5);
         buf[0] = char(type);
     }
-    void u8(quint8 v) { buf.append(char(v)); }
-    void u16(quint16 v) { raw(qToLittleEndian(v)); }
-    void u32(quint32 v) { raw(qToLittleEndian(v)); }
-    void i32(qint32 v) { raw(qToLittleEndian(v)); }
-    void f32(float v) { quint32 b; std::memcpy(&b, &v, 4); u32(b); }
-    void f64(double v) { quint64 b; std::memcpy(&b, &v, 8); raw(qToLittleEndian(b)); }
+    void put(const void *data, qsizetype n)
+    {
+        const qsizetype at = buf.size();
+        buf.resize(at + n);
+        std::memcpy(buf.data() + at, data, size_t(n));
+    }
     void blob(const char *data, qsizetype n)
     {
         u32(quint32(n));
@@ -105,7 +114,6 @@ public:
         for (qsizetype k = 0; k < n; ++k)
             buf[at + k] = char(c[k].unicode());
     }
-    void rectF(const QRectF &r) { f32(r.x()); f32(r.y()); f32(r.width()); f32(r.height()); }
 
     quint8 type() const { return quint8(buf[0]); }
     const char *payload() const { return buf.constData() + 5; }
@@ -119,12 +127,6 @@ public:
     qsizetype recordSize() const { return buf.size(); }
 
 private:
-    template <typename T> void raw(T v)
-    {
-        const qsizetype at = buf.size();
-        buf.resize(at + qsizetype(sizeof v));
-        std::memcpy(buf.data() + at, &v, sizeof v);
-    }
     QVarLengthArray<char, 256> buf;
 };
 

@@ -25,8 +25,9 @@ namespace {
 // on (VARCHAR(50), DATETIME), so ask SQLite itself through the library Qt
 // already loaded.
 using DeclTypeFn = const char *(*)(void *, int);
-
 using ReadOnlyFn = int (*)(void *);
+using ColumnCountFn = int (*)(void *);
+using ColumnName16Fn = const void *(*)(void *, int);
 
 void *sqliteLibrary()
 {
@@ -37,9 +38,15 @@ void *sqliteLibrary()
     return lib;
 }
 
+template <class Fn>
+Fn sqliteFunction(const char *name)
+{
+    return sqliteLibrary() ? reinterpret_cast<Fn>(dlsym(sqliteLibrary(), name)) : nullptr;
+}
+
 ReadOnlyFn sqliteReadOnly()
 {
-    static ReadOnlyFn fn = sqliteLibrary() ? reinterpret_cast<ReadOnlyFn>(dlsym(sqliteLibrary(), "sqlite3_stmt_readonly")) : nullptr;
+    static const ReadOnlyFn fn = sqliteFunction<ReadOnlyFn>("sqlite3_stmt_readonly");
     return fn;
 }
 
@@ -78,18 +85,9 @@ void *sqliteConnection(const QSqlDatabase &db)
                                         "zo'n opdracht wordt niet uitgevoerd bij het openen").arg(context, named));
 }
 
-using ColumnCountFn = int (*)(void *);
-using ColumnName16Fn = const void *(*)(void *, int);
-
-template <class Fn>
-Fn sqliteFunction(const char *name)
-{
-    return sqliteLibrary() ? reinterpret_cast<Fn>(dlsym(sqliteLibrary(), name)) : nullptr;
-}
-
 DeclTypeFn sqliteDeclType()
 {
-    static DeclTypeFn fn = sqliteLibrary() ? reinterpret_cast<DeclTypeFn>(dlsym(sqliteLibrary(), "sqlite3_column_decltype")) : nullptr;
+    static const DeclTypeFn fn = sqliteFunction<DeclTypeFn>("sqlite3_column_decltype");
     return fn;
 }
 
